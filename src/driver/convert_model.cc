@@ -1,0 +1,31 @@
+#include "driver/convert_model.h"
+
+#include <memory>
+
+#include "driver/conversion_state.h"
+#include "dxf/dxf_writer.h"
+#include "model/scan.h"
+
+namespace quelmor {
+
+ConversionOutcome ConvertModel(ByteSource model, const ConversionSinks& sinks) {
+  OutputWriter dxf{.sink = sinks.dxf};
+  OutputWriter trace{.sink = sinks.trace};
+  OutputWriter console{.sink = sinks.console, .unbuffered = sinks.consoleUnbuffered};
+  auto state = std::make_unique<ConversionState>();
+  state->model.source = model;
+  state->dxf = &dxf;
+  state->trace = &trace;
+  state->console = &console;
+
+  WriteDxfPrologue(dxf);
+  ScanModel(*state);
+  WriteDxfTrailer(dxf);
+
+  FlushWriter(console);
+  FlushWriter(dxf);
+  FlushWriter(trace);
+  return ConversionOutcome{.dxfFailed = dxf.failed, .traceFailed = trace.failed};
+}
+
+}  // namespace quelmor

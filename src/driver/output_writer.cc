@@ -1,0 +1,13 @@
+#include "driver/output_writer.h"
+
+namespace quelmor {
+
+void FlushWriter(OutputWriter& out) {
+  if (out.used == 0) return;
+  if (!out.failed && !out.sink.write(out.sink.context, out.buffer.get(), out.used)) {
+    out.failed = true;
+  }
+  out.used = 0;
+}
+
+}  // namespace quelmor

@@ -1,0 +1,31 @@
+// The trace log "Dbg.txt": one line for each decoded record, naming its scan position. The
+// templates of every record stand here together.
+#ifndef QUELMOR_DRIVER_TRACE_LOG_H_
+#define QUELMOR_DRIVER_TRACE_LOG_H_
+
+#include "driver/conversion_state.h"
+#include "driver/print_template.h"
+
+namespace quelmor {
+
+inline constexpr char kTraceLogName[] = "Dbg.txt";
+
+inline constexpr FixedString kTraceMarker0D = "%ld; OD-80\n\n";
+inline constexpr FixedString kTraceMoveTo = "%ld; MoveTo %d\n;";
+inline constexpr FixedString kTraceLineTo = "%ld; LineTo %d\n";
+inline constexpr FixedString kTraceVertexList1A = "%ld; 1a - %d vertex\n";
+inline constexpr FixedString kTraceViewEffect24 = "%ld; Vieweffect24 %x\n";
+inline constexpr FixedString kTraceVertexList29 = "%ld; 29 - %d vertex\n";
+inline constexpr FixedString kTraceFaceList2A = "%ld; 2a\n";
+inline constexpr FixedString kTraceViewEffect39 = "%ld; Vieweffect39 %x\n";
+inline constexpr FixedString kTraceFace3E = "%ld; 3e - %d\n";
+inline constexpr FixedString kTraceFaceList7A = "%ld; 7a\n";
+
+template <FixedString kTemplate, typename... Args>
+inline void TraceLine(ConversionState& state, Args... args) {
+  Print<kTemplate>(*state.trace, args...);
+}
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_DRIVER_TRACE_LOG_H_

@@ -1,0 +1,77 @@
+// The face records 0x2A, 0x3E and 0x7A: corner lists that become 3DFACE entities or a closed
+// POLYLINE. The corner count is an unsigned byte, compared only with 3 and 4.
+#include <cstdint>
+
+#include "driver/console_note.h"
+#include "driver/trace_log.h"
+#include "dxf/dxf_writer.h"
+#include "model/record_handlers.h"
+
+namespace quelmor {
+
+namespace {
+
+constexpr int kCountByte = 2;
+constexpr int kFirstCorner = 14;
+
+// The face list shared by 0x2A and 0x7A, whose corner entries are `stride` bytes apart. A 0x7A
+// list prints the z value of its first corner after every fan face but the first.
+template <int kStride, bool kPrintsFanValues>
+void FaceList(ConversionState& state) {
+  const std::uint8_t* window = state.window.bytes;
+  const int count = window[kCountByte];
+  auto corner = [window](int i) -> std::int32_t { return window[kFirstCorner + kStride * i]; };
+  if (count < 3) return;
+  if (count == 3) {
+    EmitFace(state, corner(0), corner(1), corner(2), corner(0));
+    return;
+  }
+  std::int32_t* k = state.cornerList.slot;
+  for (int i = 0; i < count; ++i) k[i] = corner(i);
+  if (count == 4) {
+    EmitFace(state, k[0], k[1], k[2], k[3]);
+    return;
+  }
+  EmitFace(state, k[0], k[1], k[2], k[0]);
+  for (int j = 3; j < count; ++j) {
+    EmitFace(state, k[0], k[j - 1], k[j], k[0]);
+    if constexpr (kPrintsFanValues) {
+      ConsoleNote<"\n%f">(state, static_cast<double>(state.vertexTable.z[k[0]]));
+    }
+  }
+}
+
+}  // namespace
+
+void OnFaceList2A(ConversionState& state) {
+  FaceList<2, false>(state);
+  TraceLine<kTraceFaceList2A>(state, state.scanPosition);
+}
+
+void OnFaceList7A(ConversionState& state) {
+  FaceList<6, true>(state);
+  TraceLine<kTraceFaceList7A>(state, state.scanPosition);
+}
+
+void OnFace3E(ConversionState& state) {
+  const std::uint8_t* window = state.window.bytes;
+  const int count = window[kCountByte];
+  auto corner = [window](int i) -> std::int32_t { return window[kFirstCorner + 2 * i]; };
+  if (count == 3) {
+    EmitFace(state, corner(0), corner(1), corner(2), corner(0));
+  } else if (count == 4) {
+    EmitFace(state, corner(0), corner(1), corner(2), corner(0));
+    EmitFace(state, corner(0), corner(2), corner(3), corner(0));
+  } else if (count > 4) {
+    // The polyline reads slot 0 as slot 1.
+    std::uint8_t slots[255];
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t slot = corner(i);
+      slots[i] = static_cast<std::uint8_t>(slot == 0 ? 1 : slot);
+    }
+    EmitPolyline(state, slots, static_cast<std::size_t>(count));
+  }
+  TraceLine<kTraceFace3E>(state, state.scanPosition, count);
+}
+
+}  // namespace quelmor

@@ -1,0 +1,48 @@
+// Records 0x1A and 0x29: lists of points for the vertex table. An entry's coordinates (a, b, c)
+// become the drawing point (a, -c, b).
+#include "driver/trace_log.h"
+#include "model/record_handlers.h"
+
+namespace quelmor {
+
+namespace {
+
+constexpr int kCountByte = 4;
+constexpr int kFirstEntry = 6;
+
+float SignedHigh(std::uint8_t high) { return static_cast<float>(high >= 0x80 ? high - 256 : high); }
+
+}  // namespace
+
+// Works in floating point, so a third coordinate of zero gives a y of negative zero.
+void OnVertexList1A(ConversionState& state) {
+  const std::uint8_t* window = state.window.bytes;
+  const int count = window[kCountByte];
+  state.currentLayer = state.scanPosition;
+  VertexTable& table = state.vertexTable;
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t* entry = window + kFirstEntry + 6 * i;
+    table.x[i + 1] = SignedHigh(entry[1]) * 256.0f + static_cast<float>(entry[0]);
+    table.z[i + 1] = SignedHigh(entry[3]) * 256.0f + static_cast<float>(entry[2]);
+    table.y[i + 1] = -static_cast<float>(entry[4]) - SignedHigh(entry[5]) * 256.0f;
+  }
+  TraceLine<kTraceVertexList1A>(state, state.scanPosition, count);
+}
+
+// Works in integers, so a third coordinate of zero gives a y of positive zero. A list of more
+// than 170 entries reaches past the window; its entries are still the file's own bytes.
+void OnVertexList29(ConversionState& state) {
+  const std::uint8_t* window = state.window.bytes;
+  const int count = window[kCountByte];
+  state.currentLayer = state.scanPosition;
+  VertexTable& table = state.vertexTable;
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t* entry = window + kFirstEntry + 12 * i;
+    table.x[i + 1] = static_cast<float>(DecodeCoordinate(entry[0], entry[1]));
+    table.z[i + 1] = static_cast<float>(DecodeCoordinate(entry[2], entry[3]));
+    table.y[i + 1] = static_cast<float>(-DecodeCoordinate(entry[4], entry[5]));
+  }
+  TraceLine<kTraceVertexList29>(state, state.scanPosition, count);
+}
+
+}  // namespace quelmor

@@ -1,0 +1,159 @@
+// POSIX side of the platform layer.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace quelmor::platform {
+
+const std::string_view kPathSeparators = "/";
+
+namespace {
+
+int Fd(File file) { return static_cast<int>(file.handle); }
+
+// How long the rest of a multi-byte key sequence (an arrow key sends ESC [ A) may take to arrive
+// after its first byte.
+constexpr int kKeySequenceMillis = 50;
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void PrepareProcess() {
+  signal(SIGPIPE, SIG_IGN);
+  // A closed standard stream would hand its number to the next file we open, and console text
+  // would land in the drawing.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int null_fd = open("/dev/null", O_RDWR);
+      if (null_fd != -1 && null_fd != fd) close(null_fd);
+    }
+  }
+}
+
+bool OpenModelFile(const std::string& path, File* file) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return false;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return false;
+  }
+  file->handle = fd;
+  return true;
+}
+
+bool NamesSameFile(File file, const std::string& path) {
+  struct stat opened;
+  struct stat named;
+  if (fstat(Fd(file), &opened) != 0 || stat(path.c_str(), &named) != 0) return false;
+  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+bool CreateOutputFile(const std::string& path, File* file) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return false;
+  file->handle = fd;
+  return true;
+}
+
+bool SeekFile(File file, std::uint64_t offset) {
+  return lseek(Fd(file), static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
+}
+
+std::int64_t ReadFile(File file, void* data, std::size_t size) {
+  for (;;) {
+    ssize_t got = read(Fd(file), data, size);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;
+  }
+}
+
+namespace {
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t put = write(fd, bytes, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteFile(File file, const void* data, std::size_t size) {
+  return WriteAll(Fd(file), data, size);
+}
+
+bool CloseFile(File file) {
+  // A close interrupted by a signal has still released the descriptor on Linux; trying again
+  // could close a stranger's.
+  return close(Fd(file)) == 0 || errno == EINTR;
+}
+
+bool StdoutIsConsole() { return isatty(STDOUT_FILENO) == 1; }
+
+bool WriteStdout(const void* data, std::size_t size) { return WriteAll(STDOUT_FILENO, data, size); }
+
+void WaitForKeyPress() {
+  // The console is the controlling terminal: standard input may be redirected and must neither
+  // feed nor end the wait.
+  int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty == -1) return;
+  struct termios before;
+  if (tcgetattr(tty, &before) != 0) {
+    close(tty);
+    return;
+  }
+  struct termios raw = before;
+  // Canonical mode, echo, signal keys (Ctrl+C) and flow control (Ctrl+S, Ctrl+Q) off: every key
+  // is an ordinary byte for the length of the wait.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(tty, TCSANOW, &raw) == 0) {
+    unsigned char key[64];
+    ssize_t got;
+    do {
+      got = read(tty, key, 1);
+    } while (got < 0 && errno == EINTR);
+    // A key that sends several bytes (ESC [ A for an arrow) is one key: take in what follows it
+    // closely so that nothing of it is left for the shell to read.
+    if (got == 1) {
+      struct pollfd wait_for_more = {tty, POLLIN, 0};
+      while (poll(&wait_for_more, 1, kKeySequenceMillis) == 1 &&
+             (wait_for_more.revents & POLLIN) != 0) {
+        if (read(tty, key, sizeof key) <= 0) break;
+      }
+    }
+  }
+  tcsetattr(tty, TCSANOW, &before);
+  close(tty);
+}
+
+void ExitProcess(int status) { std::exit(status); }
+
+}  // namespace quelmor::platform

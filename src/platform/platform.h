@@ -1,0 +1,73 @@
+// The thin layer between the converter and the operating system: files, the console and the
+// process start-up. One implementation per platform (platform-posix.cc, platform-win32.cc); no
+// platform type appears here.
+#ifndef QUELMOR_PLATFORM_PLATFORM_H_
+#define QUELMOR_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmor::platform {
+
+// An open file. The value is the platform's own handle, kept as an integer so that no platform
+// header leaks out of this layer.
+struct File {
+  std::intptr_t handle = -1;
+};
+
+// Characters that end a directory part in a path: "/" on POSIX, "\\/:" on Windows.
+extern const std::string_view kPathSeparators;
+
+// Called first thing in the process: makes a lost reader of standard output harmless (no
+// signal), and makes sure a standard stream that the parent left closed cannot be taken over by
+// one of our own files.
+void PrepareProcess();
+
+// The process's argument list, program name first, as the platform's start-up splits it; paths
+// are UTF-8 on every platform. On POSIX it is argv as handed over.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// Opens an existing regular file for binary reading, positioned at its start. Fails for a
+// directory, a missing file or any other error.
+bool OpenModelFile(const std::string& path, File* file);
+
+// True when `path` names the very file that `file` has open (same device and file id), also
+// through links. False when `path` does not exist.
+bool NamesSameFile(File file, const std::string& path);
+
+// Creates a file for binary writing, or truncates an existing one.
+bool CreateOutputFile(const std::string& path, File* file);
+
+// Moves the read position to an absolute offset; false when the file cannot be positioned
+// (a pipe, for instance).
+bool SeekFile(File file, std::uint64_t offset);
+
+// Reads up to `size` bytes. Returns the count read, 0 at the end of the file, -1 on an error.
+std::int64_t ReadFile(File file, void* data, std::size_t size);
+
+// Writes all `size` bytes; false when any of them could not be written.
+bool WriteFile(File file, const void* data, std::size_t size);
+
+// Closes the file; false when the close reports an error (unwritten data lost).
+bool CloseFile(File file);
+
+// True when standard output is a console or terminal (then it is written unbuffered).
+bool StdoutIsConsole();
+
+// Writes all `size` bytes to standard output; false when they could not all be written.
+bool WriteStdout(const void* data, std::size_t size);
+
+// Waits for one key press on the console's own keyboard, not on standard input, with echo, line
+// input and the interrupt key switched off for the wait, and restores the console's mode
+// afterwards. Returns at once when the process has no console.
+void WaitForKeyPress();
+
+// Ends the process with `status`.
+[[noreturn]] void ExitProcess(int status);
+
+}  // namespace quelmor::platform
+
+#endif  // QUELMOR_PLATFORM_PLATFORM_H_
