@@ -1,0 +1,60 @@
+// The number formats on the values the converter meets: scan positions (%ld), bytes (%x) and
+// whole-number coordinates (%f), plus the general %f path for other values.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "dxf/number_format.h"
+
+namespace quelmor {
+namespace {
+
+constexpr std::int64_t kPositions = 1 << 16;
+
+void BM_FormatDecimal_ScanPositions(benchmark::State& state) {
+  const std::int64_t first = state.range(0);
+  char text[kMaxDecimalLength];
+  for (auto _ : state) {
+    for (std::int64_t p = first; p < first + kPositions; ++p) {
+      benchmark::DoNotOptimize(FormatDecimal(text, p));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPositions);
+}
+BENCHMARK(BM_FormatDecimal_ScanPositions)->Arg(6000)->Arg(100'000'000);
+
+void BM_FormatHex_Bytes(benchmark::State& state) {
+  char text[kMaxHexLength];
+  for (auto _ : state) {
+    for (unsigned byte = 0; byte < 256; ++byte) benchmark::DoNotOptimize(FormatHex(text, byte));
+  }
+  state.SetItemsProcessed(state.iterations() * 256);
+}
+BENCHMARK(BM_FormatHex_Bytes);
+
+void BM_FormatFixed6_WholeCoordinates(benchmark::State& state) {
+  char text[kMaxFixedLength];
+  for (auto _ : state) {
+    for (int v = -32768; v <= 32768; ++v) {
+      benchmark::DoNotOptimize(FormatFixed6(text, static_cast<double>(static_cast<float>(v))));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 65537);
+}
+BENCHMARK(BM_FormatFixed6_WholeCoordinates);
+
+void BM_FormatFixed6_Fractions(benchmark::State& state) {
+  char text[kMaxFixedLength];
+  for (auto _ : state) {
+    for (int v = 0; v < 4096; ++v) {
+      benchmark::DoNotOptimize(FormatFixed6(text, v * 0.37 - 700.0));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 4096);
+}
+BENCHMARK(BM_FormatFixed6_Fractions);
+
+}  // namespace
+}  // namespace quelmor
+
+BENCHMARK_MAIN();
