@@ -24,6 +24,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 KINDS = ("dense", "garbage", "mixed")
@@ -97,8 +98,9 @@ def measure(args, kind, size_text):
     size = parse_size(size_text)
     model = make_model(args.generator, kind, size_text, args.seed, args.work)
     run_dir = prepare_run_dir(args.work, model)
-    ref_dir = os.path.join(args.work, "ref")
-    shutil.rmtree(ref_dir, ignore_errors=True)
+    # The reference copy lives in memory where it can: on the disk its dirty pages would slow
+    # down whichever side writes after it, and the floor reads it only once a run anyway.
+    ref_dir = tempfile.mkdtemp(prefix="quelmor-ref-", dir=args.ref_parent)
     row = {"kind": kind, "size": size_text, "bytes": size}
     try:
         if args.no_floor:
@@ -109,9 +111,8 @@ def measure(args, kind, size_text):
             return row
         # The reference outputs, and a run that warms the page cache for both sides.
         run_converter(args.converter, run_dir)
-        os.makedirs(ref_dir)
         for name in OUTPUTS:
-            os.replace(os.path.join(run_dir, name), os.path.join(ref_dir, name))
+            shutil.move(os.path.join(run_dir, name), os.path.join(ref_dir, name))
         row["out"] = sum(os.path.getsize(os.path.join(ref_dir, n)) for n in OUTPUTS)
         conv, floor, rss = [], [], []
         for i in range(args.runs):
@@ -131,9 +132,9 @@ def measure(args, kind, size_text):
         row.update(conv=statistics.median(conv), floor=statistics.median(floor), rss=max(rss))
         return row
     finally:
+        shutil.rmtree(ref_dir, ignore_errors=True)
         if not args.keep:
             shutil.rmtree(run_dir, ignore_errors=True)
-            shutil.rmtree(ref_dir, ignore_errors=True)
             if args.delete_models:
                 os.remove(model)
 
@@ -149,6 +150,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5, help="timed runs of each side")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--work", default="/tmp/quelmor-bench", help="models and outputs")
+    parser.add_argument("--ref-parent", default="/dev/shm" if os.path.isdir("/dev/shm") else None,
+                        help="where the floor's copy of the outputs is kept (default: /dev/shm)")
     parser.add_argument("--no-floor", action="store_true",
                         help="time the converter only, keeping no reference copy (for the largest "
                              "sizes, whose outputs take much disk)")

@@ -8,7 +8,7 @@
 namespace quelmor {
 
 template <FixedString kTemplate, typename... Args>
-inline void ConsoleNote(ConversionState& state, Args... args) {
+inline void ConsoleNote(ConversionState& state, const Args&... args) {
   Print<kTemplate>(*state.console, args...);
 }
 

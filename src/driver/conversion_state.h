@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "driver/output_writer.h"
+#include "dxf/number_format.h"
 #include "model/model_stream.h"
 #include "model/vertex_table.h"
 
@@ -39,6 +40,8 @@ struct ConversionState {
   // The layer of every entity but SEQEND: a vertex list's scan position, or 500 to 503.
   std::int64_t currentLayer = 0;
   std::int32_t currentPoint = 0;  // the pen's vertex slot
+  // The last position reported as unrecognised, as text: a run of such positions counts up.
+  DecimalCounter reportedPosition;
 };
 
 }  // namespace quelmor

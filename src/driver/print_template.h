@@ -88,7 +88,7 @@ template <typename T>
 consteval bool Fits(Conversion kind) {
   switch (kind) {
     case Conversion::kDecimal:
-      return std::integral<T> && std::is_signed_v<T>;
+      return (std::integral<T> && std::is_signed_v<T>) || std::same_as<T, DecimalCounter>;
     case Conversion::kHex:
       return std::integral<T> && std::is_unsigned_v<T>;
     case Conversion::kFixed:
@@ -101,7 +101,9 @@ consteval bool Fits(Conversion kind) {
 
 template <typename T>
 consteval std::size_t MaxLength() {
-  if constexpr (std::floating_point<T>) {
+  if constexpr (std::same_as<T, DecimalCounter>) {
+    return kMaxCounterLength;
+  } else if constexpr (std::floating_point<T>) {
     return kMaxFixedLength;
   } else {
     return kMaxDecimalLength;
@@ -109,8 +111,10 @@ consteval std::size_t MaxLength() {
 }
 
 template <typename T>
-inline char* Convert(char* out, T value) {
-  if constexpr (std::floating_point<T>) {
+inline char* Convert(char* out, const T& value) {
+  if constexpr (std::same_as<T, DecimalCounter>) {
+    return FormatDecimal(out, value);
+  } else if constexpr (std::floating_point<T>) {
     return FormatFixed6(out, static_cast<double>(value));
   } else if constexpr (std::is_signed_v<T>) {
     return FormatDecimal(out, static_cast<std::int64_t>(value));
@@ -129,7 +133,7 @@ inline char* Literal(char* out) {
 }
 
 template <const auto& kTemplate, typename... Args, std::size_t... kIndex>
-inline void PrintPieces(OutputWriter& out, std::index_sequence<kIndex...>, Args... args) {
+inline void PrintPieces(OutputWriter& out, std::index_sequence<kIndex...>, const Args&... args) {
   constexpr std::size_t kMost = (kTemplate.pieceLength[sizeof...(Args)] + ... +
                                  (kTemplate.pieceLength[kIndex] + MaxLength<Args>()));
   static_assert(kMost <= OutputWriter::kCapacity);
@@ -142,10 +146,10 @@ inline void PrintPieces(OutputWriter& out, std::index_sequence<kIndex...>, Args.
 }  // namespace print_detail
 
 // Writes `kSource` with `args` in place of its conversions. The arguments must match the
-// conversions in number and kind: a signed integer for %d and %ld, an unsigned one for %x, a
-// floating-point value for %f.
+// conversions in number and kind: a signed integer (or a DecimalCounter) for %d and %ld, an
+// unsigned one for %x, a floating-point value for %f.
 template <FixedString kSource, typename... Args>
-inline void Print(OutputWriter& out, Args... args) {
+inline void Print(OutputWriter& out, const Args&... args) {
   constexpr const auto& kTemplate = print_detail::kParsed<kSource>;
   static_assert(kTemplate.conversions == sizeof...(Args),
                 "the template and the arguments differ in number");

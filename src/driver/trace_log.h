@@ -22,7 +22,7 @@ inline constexpr FixedString kTraceFace3E = "%ld; 3e - %d\n";
 inline constexpr FixedString kTraceFaceList7A = "%ld; 7a\n";
 
 template <FixedString kTemplate, typename... Args>
-inline void TraceLine(ConversionState& state, Args... args) {
+inline void TraceLine(ConversionState& state, const Args&... args) {
   Print<kTemplate>(*state.trace, args...);
 }
 

@@ -1,8 +1,10 @@
 #include "dxf/number_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace quelmor {
 
@@ -13,23 +15,47 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-char* FormatUnsigned(char* out, std::uint64_t value) {
-  char digits[20];
-  char* start = digits + sizeof digits;
-  while (value >= 100) {
-    const std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
-    value /= 100;
-    start -= 2;
-    std::memcpy(start, kDigitPairs + pair, 2);
+// 10 to the power of the index, except at 0, so that 0 counts one digit.
+constexpr std::uint32_t kDigitThresholds[] = {0,      10,      100,      1000,      10000,
+                                              100000, 1000000, 10000000, 100000000, 1000000000};
+
+std::size_t DigitCount(std::uint32_t value) {
+  // The bit width times log10(2) is the digit count less one, or one less than that; the table
+  // tells which.
+  const auto guess = static_cast<std::size_t>((std::bit_width(value) * 1233) >> 12);
+  return guess + (value >= kDigitThresholds[guess] ? 1 : 0);
+}
+
+// The eight decimal digits of a value below 10^8, leading zeros included, as the characters of a
+// little-endian word: all digits at once, in lanes of four, then two, then one digit.
+std::uint64_t EightDigits(std::uint32_t value) {
+  std::uint64_t lanes = (value / 10000) | (std::uint64_t{value % 10000} << 32);
+  // Each lane divided by 100 (exact below 43699), and by 10 (exact below 179).
+  const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007Fu;
+  lanes = hundreds | ((lanes - hundreds * 100) << 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Fu;
+  lanes = tens | ((lanes - tens * 10) << 8);
+  return lanes + 0x3030303030303030u;  // '0' in every byte
+}
+
+// Every number the converter prints fits 32 bits. Stores eight bytes at `out` whatever the
+// length: the callers' room (kMaxDecimalLength, kMaxFixedLength) always holds them.
+char* FormatUnsigned32(char* out, std::uint32_t value) {
+  if (value >= 100000000) {
+    const std::uint32_t top = value / 100000000;  // 1 to 42
+    if (top >= 10) {
+      std::memcpy(out, kDigitPairs + 2 * top, 2);
+      out += 2;
+    } else {
+      *out++ = static_cast<char>('0' + top);
+    }
+    const std::uint64_t digits = EightDigits(value % 100000000);
+    std::memcpy(out, &digits, 8);
+    return out + 8;
   }
-  if (value >= 10) {
-    start -= 2;
-    std::memcpy(start, kDigitPairs + value * 2, 2);
-  } else {
-    *--start = static_cast<char>('0' + value);
-  }
-  const std::size_t length = static_cast<std::size_t>(digits + sizeof digits - start);
-  std::memcpy(out, start, length);
+  const std::size_t length = DigitCount(value);
+  const std::uint64_t digits = EightDigits(value) >> (8 * (8 - length));
+  std::memcpy(out, &digits, 8);
   return out + length;
 }
 
@@ -41,24 +67,39 @@ char* FormatDecimal(char* out, std::int64_t value) {
     *out++ = '-';
     magnitude = ~magnitude + 1;
   }
-  return FormatUnsigned(out, magnitude);
+  if (magnitude <= std::numeric_limits<std::uint32_t>::max()) {
+    return FormatUnsigned32(out, static_cast<std::uint32_t>(magnitude));
+  }
+  return std::to_chars(out, out + kMaxDecimalLength, magnitude).ptr;
 }
 
-char* FormatHex(char* out, std::uint64_t value) {
+char* number_detail::FormatHexAboveByte(char* out, std::uint64_t value) {
   return std::to_chars(out, out + kMaxHexLength, value, 16).ptr;
 }
 
 char* FormatFixed6(char* out, double value) {
-  // Every coordinate the converter meets is a whole number of at most six digits; those take
-  // the short path, everything else the exact general one.
-  const double magnitude = std::fabs(value);
-  if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
-    if (std::signbit(value)) *out++ = '-';
-    out = FormatUnsigned(out, static_cast<std::uint64_t>(magnitude));
-    std::memcpy(out, ".000000", 7);
-    return out + 7;
+  // Every coordinate the converter meets is a whole number of at most five digits; whole
+  // numbers that fit 32 bits take the short path, everything else (NaN included, which fails
+  // the range test) the exact general one.
+  constexpr double kLargest = std::numeric_limits<std::uint32_t>::max();
+  if (value >= -kLargest && value <= kLargest) {
+    const double magnitude = std::fabs(value);
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<double>(whole) == magnitude) {
+      if (std::signbit(value)) *out++ = '-';
+      out = FormatUnsigned32(out, whole);
+      std::memcpy(out, ".000000", 7);
+      return out + 7;
+    }
   }
   return std::to_chars(out, out + kMaxFixedLength, value, std::chars_format::fixed, 6).ptr;
+}
+
+void SetDecimalCounter(DecimalCounter& counter, std::int64_t value) {
+  counter.length =
+      static_cast<std::size_t>(FormatDecimal(reinterpret_cast<char*>(counter.words), value) -
+                               reinterpret_cast<char*>(counter.words));
+  counter.value = value;
 }
 
 }  // namespace quelmor

@@ -5,8 +5,10 @@
 #ifndef QUELMOR_DXF_NUMBER_FORMAT_H_
 #define QUELMOR_DXF_NUMBER_FORMAT_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quelmor {
 
@@ -15,9 +17,73 @@ inline constexpr std::size_t kMaxHexLength = 16;
 // The largest double in fixed point: 309 digits, the point, six digits and a sign.
 inline constexpr std::size_t kMaxFixedLength = 320;
 
+// The room at `out` must be the length named for the format (kMaxDecimalLength, ...), whatever
+// the value: the digits are stored in whole words.
 char* FormatDecimal(char* out, std::int64_t value);
-char* FormatHex(char* out, std::uint64_t value);
 char* FormatFixed6(char* out, double value);
+
+namespace number_detail {
+char* FormatHexAboveByte(char* out, std::uint64_t value);
+}  // namespace number_detail
+
+// Inline for the bytes that the console lines and the trace log print.
+inline char* FormatHex(char* out, std::uint64_t value) {
+  constexpr char kHexDigits[] = "0123456789abcdef";
+  if (value < 16) {
+    *out = kHexDigits[value];
+    return out + 1;
+  }
+  if (value < 256) {
+    out[0] = kHexDigits[value >> 4];
+    out[1] = kHexDigits[value & 15];
+    return out + 2;
+  }
+  return number_detail::FormatHexAboveByte(out, value);
+}
+
+// A signed number kept as its decimal text, for a value that mostly grows by one from one use to
+// the next (the positions of a run of unrecognised bytes): stepping the text costs less than
+// formatting the number anew. "%d" and "%ld" write it like the number itself, taking
+// kMaxCounterLength bytes of room.
+struct DecimalCounter {
+  std::int64_t value = 0;
+  std::size_t length = 1;
+  // The text in memory order, held in whole words: stepping it and copying it out then never
+  // read a word that was just written in pieces, which would stall the processor.
+  std::uint64_t words[3] = {'0'};
+};
+inline constexpr std::size_t kMaxCounterLength = sizeof DecimalCounter{}.words;
+static_assert(std::endian::native == std::endian::little, "the counter steps its last byte");
+
+// Formats `value` afresh.
+void SetDecimalCounter(DecimalCounter& counter, std::int64_t value);
+
+// Makes the counter hold `value`: one more than before steps the text, trailing nines becoming
+// zeros and the digit before them growing; only all nines, or any other value, format afresh.
+inline void MoveDecimalCounter(DecimalCounter& counter, std::int64_t value) {
+  if (value > 0 && value - 1 == counter.value) {
+    for (std::size_t digit = counter.length; digit-- > 0;) {
+      std::uint64_t& word = counter.words[digit / 8];
+      const std::size_t shift = 8 * (digit % 8);
+      if (((word >> shift) & 0xFF) != '9') {
+        word += std::uint64_t{1} << shift;
+        counter.value = value;
+        return;
+      }
+      word -= std::uint64_t{'9' - '0'} << shift;
+    }
+  }
+  SetDecimalCounter(counter, value);
+}
+
+inline char* FormatDecimal(char* out, const DecimalCounter& counter) {
+  std::memcpy(out, &counter.words[0], 8);
+  if (counter.length > 8) {
+    std::memcpy(out + 8, &counter.words[1], 8);
+    if (counter.length > 16) std::memcpy(out + 16, &counter.words[2], 8);
+  }
+  return out + counter.length;
+}
 
 }  // namespace quelmor
 

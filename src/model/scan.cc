@@ -5,6 +5,34 @@
 
 namespace quelmor {
 
+namespace {
+
+// How far past window byte 0 recognition looks.
+constexpr std::size_t kRecognitionReach = 4;
+
+void ReportUnrecognised(ConversionState& state, std::int64_t position, std::uint8_t candidate) {
+  MoveDecimalCounter(state.reportedPosition, position);
+  ConsoleNote<"%ld:%x\n">(state, state.reportedPosition, unsigned{candidate});
+}
+
+// The pass at `scanPosition` found no record. Reports it, and the passes after it for as long as
+// they find no record either and their recognition bytes lie in the `available` bytes of the file
+// from the lead byte on: each reported as DispatchRecord would, without a pass's set-up for each
+// byte of a long stretch of unrecognisable bytes. Leaves `scanPosition` at the first pass not
+// reported.
+void ReportUnrecognisedRun(ConversionState& state, const std::uint8_t* lead,
+                           std::size_t available) {
+  const std::size_t last = available > kRecognitionReach ? available - 1 - kRecognitionReach : 0;
+  std::size_t step = 0;
+  do {
+    ReportUnrecognised(state, state.scanPosition + static_cast<std::int64_t>(step), lead[step + 1]);
+    ++step;
+  } while (step <= last && FindRecord(lead + step + 1) == nullptr);
+  state.scanPosition += static_cast<std::int64_t>(step);
+}
+
+}  // namespace
+
 void ScanModel(ConversionState& state) {
   if (!StartModelStream(state.model, static_cast<std::uint64_t>(state.scanPosition))) {
     ConsoleNote<"seek error\n">(state);
@@ -23,6 +51,10 @@ void ScanModel(ConversionState& state) {
       state.scanPosition += 1;
       continue;
     }
+    if (FindRecord(state.window.bytes) == nullptr) {
+      ReportUnrecognisedRun(state, lead, available);
+      continue;
+    }
     DispatchRecord(state);
   }
 }
@@ -31,7 +63,7 @@ void DispatchRecord(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
   const RecordSpec* spec = FindRecord(window);
   if (spec == nullptr) {
-    ConsoleNote<"%ld:%x\n">(state, state.scanPosition, unsigned{window[0]});
+    ReportUnrecognised(state, state.scanPosition, window[0]);
     state.scanPosition += 1;
     return;
   }
