@@ -1,5 +1,6 @@
 #include "dxf/number_format.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -59,6 +60,32 @@ char* FormatUnsigned32(char* out, std::uint32_t value) {
   return out + length;
 }
 
+// The digits of every whole number up to the largest coordinate magnitude that vertex lists
+// store, made at compile time: characters in bytes 0 to 4, their count in byte 7. A coordinate
+// then costs one look-up instead of a chain of divisions.
+constexpr std::uint32_t kLargestTabled = 32768;
+
+consteval std::array<std::uint64_t, kLargestTabled + 1> TabledDigits() {
+  std::array<std::uint64_t, kLargestTabled + 1> table = {};
+  for (std::uint32_t value = 0; value <= kLargestTabled; ++value) {
+    char digits[5] = {};
+    std::uint64_t count = 0;
+    std::uint32_t rest = value;
+    do {
+      digits[count++] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest > 0);
+    std::uint64_t word = count << 56;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(digits[count - 1 - i])} << (8 * i);
+    }
+    table[value] = word;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits = TabledDigits();
+
 }  // namespace
 
 char* FormatDecimal(char* out, std::int64_t value) {
@@ -81,13 +108,18 @@ char* FormatFixed6(char* out, double value) {
   // Every coordinate the converter meets is a whole number of at most five digits; whole
   // numbers that fit 32 bits take the short path, everything else (NaN included, which fails
   // the range test) the exact general one.
-  constexpr double kLargest = std::numeric_limits<std::uint32_t>::max();
-  if (value >= -kLargest && value <= kLargest) {
-    const double magnitude = std::fabs(value);
+  const double magnitude = std::fabs(value);
+  if (magnitude <= std::numeric_limits<std::uint32_t>::max()) {
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<double>(whole) == magnitude) {
       if (std::signbit(value)) *out++ = '-';
-      out = FormatUnsigned32(out, whole);
+      if (whole <= kLargestTabled) {
+        const std::uint64_t digits = kTabledDigits[whole];
+        std::memcpy(out, &digits, 8);
+        out += digits >> 56;
+      } else {
+        out = FormatUnsigned32(out, whole);
+      }
       std::memcpy(out, ".000000", 7);
       return out + 7;
     }

@@ -1,0 +1,192 @@
+// The short paths of the number formats and of the scan's reports, each against the general
+// path it stands in for, over every value the converter can give it.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert_in_memory.h"
+#include "dxf/number_format.h"
+
+namespace quelmor {
+namespace {
+
+// Each format writes into a buffer of its own, so that the loops over millions of values
+// compare text without allocating.
+struct Formatted {
+  char fast[kMaxFixedLength];
+  char general[kMaxFixedLength];
+  std::string_view Decimal(std::int64_t value) {
+    return {fast, static_cast<std::size_t>(FormatDecimal(fast, value) - fast)};
+  }
+  std::string_view GeneralDecimal(std::int64_t value) {
+    return {general,
+            static_cast<std::size_t>(std::to_chars(general, general + 32, value).ptr - general)};
+  }
+  std::string_view Fixed(double value) {
+    return {fast, static_cast<std::size_t>(FormatFixed6(fast, value) - fast)};
+  }
+  std::string_view GeneralFixed(double value) {
+    const char* end =
+        std::to_chars(general, general + sizeof general, value, std::chars_format::fixed, 6).ptr;
+    return {general, static_cast<std::size_t>(end - general)};
+  }
+};
+
+// Values around every change in the number of digits and every power of two, up to the ends of
+// the 64-bit range.
+std::vector<std::int64_t> Boundaries() {
+  std::vector<std::int64_t> values = {std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t power = 1; power <= std::numeric_limits<std::int64_t>::max() / 10;
+       power *= 10) {
+    for (std::int64_t near = -2; near <= 2; ++near) {
+      values.push_back(power * 10 + near);
+      values.push_back(-(power * 10 + near));
+    }
+  }
+  for (int bit = 0; bit < 63; ++bit) {
+    const std::int64_t power = std::int64_t{1} << bit;
+    for (std::int64_t near = -1; near <= 1; ++near) {
+      values.push_back(power + near);
+      values.push_back(-(power + near));
+    }
+  }
+  return values;
+}
+
+TEST(FastPaths, DecimalEqualsTheGeneralFormat) {
+  Formatted f;
+  // Every layer, count, slot and scan position of a model up to 16 MiB, then the boundaries
+  // and a sweep of the whole 32-bit range.
+  for (std::int64_t v = -70000; v <= (std::int64_t{1} << 24) + 6000; ++v) {
+    ASSERT_EQ(f.Decimal(v), f.GeneralDecimal(v)) << v;
+  }
+  for (std::int64_t v : Boundaries()) ASSERT_EQ(f.Decimal(v), f.GeneralDecimal(v)) << v;
+  for (std::int64_t v = std::numeric_limits<std::int32_t>::min();
+       v <= std::numeric_limits<std::uint32_t>::max(); v += 9973) {
+    ASSERT_EQ(f.Decimal(v), f.GeneralDecimal(v)) << v;
+  }
+}
+
+TEST(FastPaths, HexEqualsTheGeneralFormat) {
+  for (std::uint64_t v = 0; v < 70000; ++v) {
+    char text[kMaxHexLength];
+    char general[kMaxHexLength];
+    ASSERT_EQ(std::string(text, FormatHex(text, v)),
+              std::string(general, std::to_chars(general, general + 16, v, 16).ptr))
+        << v;
+  }
+  char text[kMaxHexLength];
+  EXPECT_EQ(std::string(text, FormatHex(text, std::numeric_limits<std::uint64_t>::max())),
+            "ffffffffffffffff");
+}
+
+TEST(FastPaths, FixedEqualsTheGeneralFormatForWholeNumbers) {
+  Formatted f;
+  // The table of coordinates and the word path past it, with either sign and as floats widened
+  // the way the writer widens them.
+  for (std::int64_t v = 0; v <= (std::int64_t{1} << 20); ++v) {
+    const double value = static_cast<double>(v);
+    ASSERT_EQ(f.Fixed(value), f.GeneralFixed(value)) << v;
+    ASSERT_EQ(f.Fixed(-value), f.GeneralFixed(-value)) << v;
+  }
+  for (int v = -32768; v <= 32768; ++v) {
+    const double value = static_cast<float>(v);
+    ASSERT_EQ(f.Fixed(value), f.GeneralFixed(value)) << v;
+  }
+  for (std::int64_t v : Boundaries()) {
+    const double value = static_cast<double>(v);
+    ASSERT_EQ(f.Fixed(value), f.GeneralFixed(value)) << v;
+  }
+  EXPECT_EQ(f.Fixed(-0.0), "-0.000000");
+  EXPECT_EQ(f.Fixed(static_cast<double>(-0.0f)), "-0.000000");
+  EXPECT_EQ(f.Fixed(0.0), "0.000000");
+  EXPECT_EQ(f.Fixed(32768.5), f.GeneralFixed(32768.5));
+  EXPECT_EQ(f.Fixed(-32767.25), f.GeneralFixed(-32767.25));
+  EXPECT_EQ(f.Fixed(4294967295.0), "4294967295.000000");
+  EXPECT_EQ(f.Fixed(4294967296.0), "4294967296.000000");
+  EXPECT_EQ(f.Fixed(std::numeric_limits<double>::quiet_NaN()),
+            f.GeneralFixed(std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_EQ(f.Fixed(-std::numeric_limits<double>::infinity()),
+            f.GeneralFixed(-std::numeric_limits<double>::infinity()));
+}
+
+std::string CounterText(const DecimalCounter& counter) {
+  char text[kMaxCounterLength];
+  return std::string(text, FormatDecimal(text, counter));
+}
+
+TEST(FastPaths, DecimalCounterReadsAsItsValueWhateverTheSteps) {
+  Formatted f;
+  DecimalCounter counter;
+  EXPECT_EQ(CounterText(counter), "0");
+  // Counting up through every carry of up to seven digits, then across the larger ones.
+  for (std::int64_t v = 0; v <= 1'100'000; ++v) {
+    MoveDecimalCounter(counter, v);
+    ASSERT_EQ(CounterText(counter), f.GeneralDecimal(v)) << v;
+  }
+  const std::int64_t starts[] = {-3,
+                                 99'999'990,
+                                 999'999'990,
+                                 4'294'967'290,
+                                 9'999'999'990,
+                                 99'999'999'990,
+                                 999'999'999'999'999'990};
+  for (std::int64_t start : starts) {
+    for (std::int64_t v = start; v < start + 20; ++v) {
+      MoveDecimalCounter(counter, v);
+      ASSERT_EQ(CounterText(counter), f.GeneralDecimal(v)) << v;
+    }
+  }
+  // Jumps in both directions, as a scan that meets records between its reports makes them.
+  std::mt19937_64 random(7);
+  std::int64_t v = 6000;
+  for (int i = 0; i < 100000; ++i) {
+    v += static_cast<std::int64_t>(random() % 4) == 0 ? static_cast<std::int64_t>(random() % 3000)
+                                                      : 1;
+    if (i % 1000 == 999) v = static_cast<std::int64_t>(random() % 100000) - 50000;
+    MoveDecimalCounter(counter, v);
+    ASSERT_EQ(CounterText(counter), f.GeneralDecimal(v)) << v;
+  }
+}
+
+TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
+  // Bytes that start no record, zeros among them, across several refills of the scan's buffer,
+  // with two-byte records (0x22 0x00, stepped over) now and then; the expected console text
+  // is made one pass at a time.
+  std::mt19937 random(3);
+  std::vector<std::uint8_t> model(6001, 0);
+  while (model.size() < 1'100'000) {
+    if (random() % 500 == 0) {
+      model.push_back(0x22);
+      model.push_back(0x00);
+    } else {
+      const std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x30, 0x99, 0xAB, 0xFF};
+      model.push_back(kNoOpcode[random() % std::size(kNoOpcode)]);
+    }
+  }
+  std::string expected;
+  for (std::size_t p = 6000; p + 2 < model.size();) {
+    if (model[p + 1] == 0x22 && model[p + 2] == 0x00) {
+      p += 2;
+      continue;
+    }
+    char line[40];
+    expected.append(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "%zu:%x\r\n", p,
+                                                                 unsigned{model[p + 1]})));
+    p += 1;
+  }
+  const testing::Outputs out = testing::ConvertInMemory(model);
+  EXPECT_TRUE(out.console == expected);
+  EXPECT_EQ(out.console.size(), expected.size());
+  EXPECT_EQ(out.trace, "");
+}
+
+}  // namespace
+}  // namespace quelmor
