@@ -133,33 +133,54 @@ inline char* Literal(char* out) {
 }
 
 template <const auto& kTemplate, typename... Args, std::size_t... kIndex>
-inline void PrintPieces(OutputWriter& out, std::index_sequence<kIndex...>, const Args&... args) {
-  constexpr std::size_t kMost = (kTemplate.pieceLength[sizeof...(Args)] + ... +
-                                 (kTemplate.pieceLength[kIndex] + MaxLength<Args>()));
-  static_assert(kMost <= OutputWriter::kCapacity);
-  char* at = ReserveText(out, kMost);
+consteval std::size_t MostText(std::index_sequence<kIndex...>) {
+  return (kTemplate.pieceLength[sizeof...(Args)] + ... +
+          (kTemplate.pieceLength[kIndex] + MaxLength<Args>()));
+}
+
+template <const auto& kTemplate, typename... Args, std::size_t... kIndex>
+inline char* PrintPieces(char* at, std::index_sequence<kIndex...>, const Args&... args) {
   ((at = Literal<kTemplate, kIndex>(at), at = Convert(at, args)), ...);
-  at = Literal<kTemplate, sizeof...(Args)>(at);
-  CommitText(out, at);
+  return Literal<kTemplate, sizeof...(Args)>(at);
+}
+
+template <FixedString kSource, typename... Args>
+consteval bool Matches() {
+  constexpr const auto& kTemplate = kParsed<kSource>;
+  static_assert(kTemplate.conversions == sizeof...(Args),
+                "the template and the arguments differ in number");
+  return [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
+    return (Fits<Args>(kTemplate.conversion[kIndex]) && ...);
+  }
+  (std::make_index_sequence<sizeof...(Args)>{});
 }
 
 }  // namespace print_detail
 
-// Writes `kSource` with `args` in place of its conversions. The arguments must match the
-// conversions in number and kind: a signed integer (or a DecimalCounter) for %d and %ld, an
+// The most bytes that `kSource` writes with arguments of the types `Args`.
+template <FixedString kSource, typename... Args>
+inline constexpr std::size_t kMostText =
+    print_detail::MostText<print_detail::kParsed<kSource>, Args...>(
+        std::make_index_sequence<sizeof...(Args)>{});
+
+// Writes `kSource` with `args` in place of its conversions at `at`, which has room for
+// kMostText<kSource, Args...> bytes, and returns the end of the text. The arguments must match
+// the conversions in number and kind: a signed integer (or a DecimalCounter) for %d and %ld, an
 // unsigned one for %x, a floating-point value for %f.
 template <FixedString kSource, typename... Args>
+inline char* PrintAt(char* at, const Args&... args) {
+  static_assert(print_detail::Matches<kSource, Args...>(),
+                "an argument does not fit its conversion");
+  return print_detail::PrintPieces<print_detail::kParsed<kSource>>(
+      at, std::make_index_sequence<sizeof...(Args)>{}, args...);
+}
+
+// Writes `kSource` with `args` to `out`, as PrintAt does.
+template <FixedString kSource, typename... Args>
 inline void Print(OutputWriter& out, const Args&... args) {
-  constexpr const auto& kTemplate = print_detail::kParsed<kSource>;
-  static_assert(kTemplate.conversions == sizeof...(Args),
-                "the template and the arguments differ in number");
-  constexpr std::size_t kCount = sizeof...(Args);
-  [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
-    static_assert((print_detail::Fits<Args>(kTemplate.conversion[kIndex]) && ...),
-                  "an argument does not fit its conversion");
-  }
-  (std::make_index_sequence<kCount>{});
-  print_detail::PrintPieces<kTemplate>(out, std::make_index_sequence<kCount>{}, args...);
+  constexpr std::size_t kMost = kMostText<kSource, Args...>;
+  static_assert(kMost <= OutputWriter::kCapacity);
+  CommitText(out, PrintAt<kSource>(ReserveText(out, kMost), args...));
 }
 
 }  // namespace quelmor

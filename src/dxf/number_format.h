@@ -23,12 +23,13 @@ char* FormatDecimal(char* out, std::int64_t value);
 char* FormatFixed6(char* out, double value);
 
 namespace number_detail {
+inline constexpr char kHexDigits[] = "0123456789abcdef";
 char* FormatHexAboveByte(char* out, std::uint64_t value);
 }  // namespace number_detail
 
 // Inline for the bytes that the console lines and the trace log print.
 inline char* FormatHex(char* out, std::uint64_t value) {
-  constexpr char kHexDigits[] = "0123456789abcdef";
+  using number_detail::kHexDigits;
   if (value < 16) {
     *out = kHexDigits[value];
     return out + 1;
@@ -58,22 +59,29 @@ static_assert(std::endian::native == std::endian::little, "the counter steps its
 // Formats `value` afresh.
 void SetDecimalCounter(DecimalCounter& counter, std::int64_t value);
 
-// Makes the counter hold `value`: one more than before steps the text, trailing nines becoming
-// zeros and the digit before them growing; only all nines, or any other value, format afresh.
+// Adds one to the counter, which must hold a value of 0 or more: trailing nines become zeros and
+// the digit before them grows; only all nines format afresh.
+inline void StepDecimalCounter(DecimalCounter& counter) {
+  ++counter.value;
+  for (std::size_t digit = counter.length; digit-- > 0;) {
+    std::uint64_t& word = counter.words[digit / 8];
+    const std::size_t shift = 8 * (digit % 8);
+    if (((word >> shift) & 0xFF) != '9') {
+      word += std::uint64_t{1} << shift;
+      return;
+    }
+    word -= std::uint64_t{'9' - '0'} << shift;
+  }
+  SetDecimalCounter(counter, counter.value);
+}
+
+// Makes the counter hold `value`, by a step when it is one more than before.
 inline void MoveDecimalCounter(DecimalCounter& counter, std::int64_t value) {
   if (value > 0 && value - 1 == counter.value) {
-    for (std::size_t digit = counter.length; digit-- > 0;) {
-      std::uint64_t& word = counter.words[digit / 8];
-      const std::size_t shift = 8 * (digit % 8);
-      if (((word >> shift) & 0xFF) != '9') {
-        word += std::uint64_t{1} << shift;
-        counter.value = value;
-        return;
-      }
-      word -= std::uint64_t{'9' - '0'} << shift;
-    }
+    StepDecimalCounter(counter);
+  } else {
+    SetDecimalCounter(counter, value);
   }
-  SetDecimalCounter(counter, value);
 }
 
 inline char* FormatDecimal(char* out, const DecimalCounter& counter) {

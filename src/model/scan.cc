@@ -10,9 +10,16 @@ namespace {
 // How far past window byte 0 recognition looks.
 constexpr std::size_t kRecognitionReach = 4;
 
+// The console line of an unrecognised position: the position and the candidate opcode.
+constexpr FixedString kUnrecognisedLine = "%ld:%x\n";
+constexpr std::size_t kMostUnrecognisedLine =
+    kMostText<kUnrecognisedLine, DecimalCounter, unsigned>;
+// Lines formatted into the console buffer between two checks of its room.
+constexpr std::size_t kLinesPerReservation = 64;
+
 void ReportUnrecognised(ConversionState& state, std::int64_t position, std::uint8_t candidate) {
   MoveDecimalCounter(state.reportedPosition, position);
-  ConsoleNote<"%ld:%x\n">(state, state.reportedPosition, unsigned{candidate});
+  ConsoleNote<kUnrecognisedLine>(state, state.reportedPosition, unsigned{candidate});
 }
 
 // The pass at `scanPosition` found no record. Reports it, and the passes after it for as long as
@@ -23,11 +30,24 @@ void ReportUnrecognised(ConversionState& state, std::int64_t position, std::uint
 void ReportUnrecognisedRun(ConversionState& state, const std::uint8_t* lead,
                            std::size_t available) {
   const std::size_t last = available > kRecognitionReach ? available - 1 - kRecognitionReach : 0;
+  OutputWriter& console = *state.console;
+  // A terminal sees each line as soon as it is formatted.
+  const std::size_t lines_at_once = console.unbuffered ? 1 : kLinesPerReservation;
+  DecimalCounter position = state.reportedPosition;
+  MoveDecimalCounter(position, state.scanPosition);
   std::size_t step = 0;
-  do {
-    ReportUnrecognised(state, state.scanPosition + static_cast<std::int64_t>(step), lead[step + 1]);
-    ++step;
-  } while (step <= last && FindRecord(lead + step + 1) == nullptr);
+  bool more = true;
+  while (more) {
+    char* at = ReserveText(console, lines_at_once * kMostUnrecognisedLine);
+    for (std::size_t line = 0; line < lines_at_once && more; ++line) {
+      at = PrintAt<kUnrecognisedLine>(at, position, unsigned{lead[step + 1]});
+      ++step;
+      more = step <= last && FindRecord(lead + step + 1) == nullptr;
+      if (more) StepDecimalCounter(position);
+    }
+    CommitText(console, at);
+  }
+  state.reportedPosition = position;
   state.scanPosition += static_cast<std::int64_t>(step);
 }
 
