@@ -8,7 +8,9 @@ converts it once to obtain the reference outputs, then runs, alternately and --r
   the floor:      cat model.mdl > /dev/null; cat ref/model.dxf > model.dxf;
                   cat ref/Dbg.txt > Dbg.txt; cat ref/stdout.txt > stdout.txt
 
-in the same directory, so both write the same bytes to the same files. Prints the median wall
+in the same directory, so both write the same bytes to the same files. Before every timed run
+the outputs of the last one are removed and the disk is given time to catch up (sync), so that
+both sides start alike. Prints the median wall
 time of each, their ratio, the converter's input MiB/s and time per MiB, and its peak resident
 memory (GNU time's %M). After the timed runs the converter's outputs are compared byte
 for byte with the reference; a difference fails the script. No time is ever asserted.
@@ -51,6 +53,16 @@ def run_timed(argv, cwd, stdout_path):
     if child.returncode != 0:
         sys.exit(f"measure: {argv[0]} ended with status {child.returncode}")
     return elapsed, usage.ru_maxrss
+
+
+def settle(run_dir):
+    """Removes the outputs of the last run and lets the disk catch up, outside the timing: each
+    timed run then creates its files afresh, with no write-back of earlier runs going on."""
+    for name in OUTPUTS:
+        path = os.path.join(run_dir, name)
+        if os.path.exists(path):
+            os.remove(path)
+    os.sync()
 
 
 def run_converter(converter, run_dir):
@@ -104,7 +116,10 @@ def measure(args, kind, size_text):
     row = {"kind": kind, "size": size_text, "bytes": size}
     try:
         if args.no_floor:
-            runs = [run_converter(args.converter, run_dir) for _ in range(args.runs)]
+            runs = []
+            for _ in range(args.runs):
+                settle(run_dir)
+                runs.append(run_converter(args.converter, run_dir))
             row["conv"] = statistics.median(t for t, _ in runs)
             row["rss"] = max(r for _, r in runs)
             row["out"] = sum(os.path.getsize(os.path.join(run_dir, n)) for n in OUTPUTS)
@@ -117,14 +132,18 @@ def measure(args, kind, size_text):
         conv, floor, rss = [], [], []
         for i in range(args.runs):
             if i % 2 == 0:
+                settle(run_dir)
                 floor.append(run_floor(run_dir, ref_dir))
+            settle(run_dir)
             t, r = run_converter(args.converter, run_dir)
             conv.append(t)
             rss.append(r)
             if i % 2 == 1:
+                settle(run_dir)
                 floor.append(run_floor(run_dir, ref_dir))
         # The last timed run was the converter's when --runs is odd; make sure it is.
         if args.runs % 2 == 0:
+            settle(run_dir)
             t, r = run_converter(args.converter, run_dir)
             rss.append(r)
         if not same_outputs(run_dir, ref_dir):
@@ -175,8 +194,8 @@ def main():
         print("|---|---|---|---|---|---|---|---|---|")
     sys.stdout.flush()
     rows = []
-    for kind in args.kinds.split(","):
-        for size_text in args.sizes.split(","):
+    for size_text in args.sizes.split(","):
+        for kind in args.kinds.split(","):
             row = measure(args, kind, size_text)
             rows.append(row)
             mib = row["bytes"] / (1 << 20)

@@ -124,36 +124,30 @@ std::string CounterText(const DecimalCounter& counter) {
 
 TEST(FastPaths, DecimalCounterReadsAsItsValueWhateverTheSteps) {
   Formatted f;
-  DecimalCounter counter;
-  EXPECT_EQ(CounterText(counter), "0");
-  // Counting up through every carry of up to seven digits, then across the larger ones.
+  EXPECT_EQ(CounterText(DecimalCounter{}), "0");
+  // Counting up through every carry of up to seven digits, then across the longer ones, up to
+  // where the text outgrows the words that a step looks at.
+  DecimalCounter counter = DecimalText(0);
   for (std::int64_t v = 0; v <= 1'100'000; ++v) {
-    MoveDecimalCounter(counter, v);
     ASSERT_EQ(CounterText(counter), f.GeneralDecimal(v)) << v;
+    ASSERT_EQ(counter.value, v);
+    StepDecimalCounter(counter);
   }
-  const std::int64_t starts[] = {-3,
+  const std::int64_t starts[] = {0,
                                  99'999'990,
                                  999'999'990,
                                  4'294'967'290,
                                  9'999'999'990,
-                                 99'999'999'990,
+                                 99'999'999'999'999'990,
                                  999'999'999'999'999'990};
   for (std::int64_t start : starts) {
+    counter = DecimalText(start);
     for (std::int64_t v = start; v < start + 20; ++v) {
-      MoveDecimalCounter(counter, v);
       ASSERT_EQ(CounterText(counter), f.GeneralDecimal(v)) << v;
+      StepDecimalCounter(counter);
     }
   }
-  // Jumps in both directions, as a scan that meets records between its reports makes them.
-  std::mt19937_64 random(7);
-  std::int64_t v = 6000;
-  for (int i = 0; i < 100000; ++i) {
-    v += static_cast<std::int64_t>(random() % 4) == 0 ? static_cast<std::int64_t>(random() % 3000)
-                                                      : 1;
-    if (i % 1000 == 999) v = static_cast<std::int64_t>(random() % 100000) - 50000;
-    MoveDecimalCounter(counter, v);
-    ASSERT_EQ(CounterText(counter), f.GeneralDecimal(v)) << v;
-  }
+  for (std::int64_t v : Boundaries()) ASSERT_EQ(CounterText(DecimalText(v)), f.GeneralDecimal(v));
 }
 
 TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {

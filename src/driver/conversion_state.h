@@ -40,8 +40,8 @@ struct ConversionState {
   // The layer of every entity but SEQEND: a vertex list's scan position, or 500 to 503.
   std::int64_t currentLayer = 0;
   std::int32_t currentPoint = 0;  // the pen's vertex slot
-  // The last position reported as unrecognised, as text: a run of such positions counts up.
-  DecimalCounter reportedPosition;
+  // The layer last written, as text (length 0 before the first entity).
+  DecimalCounter layerText{.length = 0};
 };
 
 }  // namespace quelmor

@@ -4,6 +4,19 @@
 
 namespace quelmor {
 
+namespace {
+
+// `currentLayer` as text, formatted again only when the layer has changed: the entities of one
+// layer come in long runs.
+const DecimalCounter& LayerText(ConversionState& state) {
+  if (state.layerText.value != state.currentLayer || state.layerText.length == 0) {
+    state.layerText = DecimalText(state.currentLayer);
+  }
+  return state.layerText;
+}
+
+}  // namespace
+
 void WriteDxfPrologue(OutputWriter& dxf) {
   Print<"0\n">(dxf);
   Print<"SECTION\n">(dxf);
@@ -43,7 +56,7 @@ void WritePointGroups(OutputWriter& dxf, const VertexTable& table, std::int32_t 
 
 void EmitLine(ConversionState& state, std::int32_t start, std::int32_t end) {
   OutputWriter& dxf = *state.dxf;
-  Print<"0\nLINE\n8\n%d\n">(dxf, state.currentLayer);
+  Print<"0\nLINE\n8\n%d\n">(dxf, LayerText(state));
   WritePointGroups(dxf, state.vertexTable, start, 0);
   WritePointGroups(dxf, state.vertexTable, end, 1);
 }
@@ -51,7 +64,7 @@ void EmitLine(ConversionState& state, std::int32_t start, std::int32_t end) {
 void EmitFace(ConversionState& state, std::int32_t c1, std::int32_t c2, std::int32_t c3,
               std::int32_t c4) {
   OutputWriter& dxf = *state.dxf;
-  Print<"0\n3DFACE\n8\n%d\n62\n1\n">(dxf, state.currentLayer);
+  Print<"0\n3DFACE\n8\n%d\n62\n1\n">(dxf, LayerText(state));
   WritePointGroups(dxf, state.vertexTable, c1, 0);
   WritePointGroups(dxf, state.vertexTable, c2, 1);
   WritePointGroups(dxf, state.vertexTable, c3, 2);
@@ -60,9 +73,10 @@ void EmitFace(ConversionState& state, std::int32_t c1, std::int32_t c2, std::int
 
 void EmitPolyline(ConversionState& state, const std::uint8_t* slots, std::size_t count) {
   OutputWriter& dxf = *state.dxf;
-  Print<"0\nPOLYLINE\n8\n%d\n66\n1\n70\n9\n">(dxf, state.currentLayer);
+  const DecimalCounter& layer = LayerText(state);
+  Print<"0\nPOLYLINE\n8\n%d\n66\n1\n70\n9\n">(dxf, layer);
   for (std::size_t i = 0; i < count; ++i) {
-    Print<"0\nVERTEX\n8\n%d\n">(dxf, state.currentLayer);
+    Print<"0\nVERTEX\n8\n%d\n">(dxf, layer);
     WritePointGroups(dxf, state.vertexTable, slots[i], 0);
   }
   Print<"0\nSEQEND\n8\n0\n">(dxf);

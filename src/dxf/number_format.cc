@@ -127,11 +127,12 @@ char* FormatFixed6(char* out, double value) {
   return std::to_chars(out, out + kMaxFixedLength, value, std::chars_format::fixed, 6).ptr;
 }
 
-void SetDecimalCounter(DecimalCounter& counter, std::int64_t value) {
-  counter.length =
-      static_cast<std::size_t>(FormatDecimal(reinterpret_cast<char*>(counter.words), value) -
-                               reinterpret_cast<char*>(counter.words));
-  counter.value = value;
+DecimalCounter DecimalText(std::int64_t value) {
+  DecimalCounter counter{.value = value};
+  char text[kMaxCounterLength];
+  counter.length = static_cast<std::size_t>(FormatDecimal(text, value) - text);
+  std::memcpy(counter.words, text, sizeof text);
+  return counter;
 }
 
 }  // namespace quelmor

@@ -30,22 +30,21 @@ char* FormatHexAboveByte(char* out, std::uint64_t value);
 // Inline for the bytes that the console lines and the trace log print.
 inline char* FormatHex(char* out, std::uint64_t value) {
   using number_detail::kHexDigits;
-  if (value < 16) {
-    *out = kHexDigits[value];
-    return out + 1;
-  }
   if (value < 256) {
-    out[0] = kHexDigits[value >> 4];
+    // Without a branch on the length, which random bytes would mispredict: a single digit is
+    // stored twice, and the second copy lies past the returned end.
+    const bool two_digits = value >= 16;
+    out[0] = kHexDigits[two_digits ? value >> 4 : value];
     out[1] = kHexDigits[value & 15];
-    return out + 2;
+    return out + 1 + (two_digits ? 1 : 0);
   }
   return number_detail::FormatHexAboveByte(out, value);
 }
 
-// A signed number kept as its decimal text, for a value that mostly grows by one from one use to
-// the next (the positions of a run of unrecognised bytes): stepping the text costs less than
-// formatting the number anew. "%d" and "%ld" write it like the number itself, taking
-// kMaxCounterLength bytes of room.
+// A signed number kept as its decimal text, for a value that is written many times (a layer) or
+// that mostly grows by one from one use to the next (the positions of a run of unrecognised
+// bytes): copying or stepping the text costs less than formatting the number anew. "%d" and
+// "%ld" write it like the number itself, taking kMaxCounterLength bytes of room.
 struct DecimalCounter {
   std::int64_t value = 0;
   std::size_t length = 1;
@@ -56,32 +55,28 @@ struct DecimalCounter {
 inline constexpr std::size_t kMaxCounterLength = sizeof DecimalCounter{}.words;
 static_assert(std::endian::native == std::endian::little, "the counter steps its last byte");
 
-// Formats `value` afresh.
-void SetDecimalCounter(DecimalCounter& counter, std::int64_t value);
+// A counter that holds `value`.
+DecimalCounter DecimalText(std::int64_t value);
 
-// Adds one to the counter, which must hold a value of 0 or more: trailing nines become zeros and
-// the digit before them grows; only all nines format afresh.
+// Adds one to a counter that holds 0 or more. Only the last digit changes, unless it is a nine:
+// then the text is formatted afresh, once in ten steps.
 inline void StepDecimalCounter(DecimalCounter& counter) {
   ++counter.value;
-  for (std::size_t digit = counter.length; digit-- > 0;) {
-    std::uint64_t& word = counter.words[digit / 8];
-    const std::size_t shift = 8 * (digit % 8);
-    if (((word >> shift) & 0xFF) != '9') {
-      word += std::uint64_t{1} << shift;
+  const std::size_t last = counter.length - 1;
+  const std::uint64_t unit = std::uint64_t{1} << (8 * (last % 8));
+  // The words are named, not indexed, so that a counter in a loop can live in registers.
+  if (last < 8) {
+    if ((counter.words[0] >> (8 * last) & 0xFF) != '9') {
+      counter.words[0] += unit;
       return;
     }
-    word -= std::uint64_t{'9' - '0'} << shift;
+  } else if (last < 16) {
+    if ((counter.words[1] >> (8 * (last - 8)) & 0xFF) != '9') {
+      counter.words[1] += unit;
+      return;
+    }
   }
-  SetDecimalCounter(counter, counter.value);
-}
-
-// Makes the counter hold `value`, by a step when it is one more than before.
-inline void MoveDecimalCounter(DecimalCounter& counter, std::int64_t value) {
-  if (value > 0 && value - 1 == counter.value) {
-    StepDecimalCounter(counter);
-  } else {
-    SetDecimalCounter(counter, value);
-  }
+  counter = DecimalText(counter.value);
 }
 
 inline char* FormatDecimal(char* out, const DecimalCounter& counter) {

@@ -18,8 +18,7 @@ constexpr std::size_t kMostUnrecognisedLine =
 constexpr std::size_t kLinesPerReservation = 64;
 
 void ReportUnrecognised(ConversionState& state, std::int64_t position, std::uint8_t candidate) {
-  MoveDecimalCounter(state.reportedPosition, position);
-  ConsoleNote<kUnrecognisedLine>(state, state.reportedPosition, unsigned{candidate});
+  ConsoleNote<kUnrecognisedLine>(state, position, unsigned{candidate});
 }
 
 // The pass at `scanPosition` found no record. Reports it, and the passes after it for as long as
@@ -33,8 +32,7 @@ void ReportUnrecognisedRun(ConversionState& state, const std::uint8_t* lead,
   OutputWriter& console = *state.console;
   // A terminal sees each line as soon as it is formatted.
   const std::size_t lines_at_once = console.unbuffered ? 1 : kLinesPerReservation;
-  DecimalCounter position = state.reportedPosition;
-  MoveDecimalCounter(position, state.scanPosition);
+  DecimalCounter position = DecimalText(state.scanPosition);
   std::size_t step = 0;
   bool more = true;
   while (more) {
@@ -42,12 +40,12 @@ void ReportUnrecognisedRun(ConversionState& state, const std::uint8_t* lead,
     for (std::size_t line = 0; line < lines_at_once && more; ++line) {
       at = PrintAt<kUnrecognisedLine>(at, position, unsigned{lead[step + 1]});
       ++step;
-      more = step <= last && FindRecord(lead + step + 1) == nullptr;
+      const std::uint8_t* window = lead + step + 1;
+      more = step <= last && (!MayStartRecord(window) || FindRecord(window) == nullptr);
       if (more) StepDecimalCounter(position);
     }
     CommitText(console, at);
   }
-  state.reportedPosition = position;
   state.scanPosition += static_cast<std::int64_t>(step);
 }
 
