@@ -58,23 +58,44 @@ static_assert(std::endian::native == std::endian::little, "the counter steps its
 // A counter that holds `value`.
 DecimalCounter DecimalText(std::int64_t value);
 
-// Adds one to a counter that holds 0 or more. Only the last digit changes, unless it is a nine:
-// then the text is formatted afresh, once in ten steps.
+namespace number_detail {
+
+// Adds one, the decimal way, to the digits in bytes 0 to `last` of `word`, without a branch:
+// the nines at the end become zeros and the digit before them grows. False when all are nines.
+inline bool StepDigits(std::uint64_t& word, std::size_t last) {
+  // With the last digit moved to the top byte, the nines at the end are the top bytes that
+  // equal '9'.
+  const std::uint64_t top = (word << (8 * (7 - last))) ^ 0x3939393939393939u;
+  const std::size_t nines = static_cast<std::size_t>(std::countl_zero(top)) / 8;
+  if (nines > last) return false;
+  const std::size_t grows = last - nines;  // the byte of the digit that grows
+  const std::uint64_t nine_bytes =
+      nines == 0 ? 0 : (~std::uint64_t{0} >> (64 - 8 * nines)) << (8 * (grows + 1));
+  word = word - (0x0909090909090909u & nine_bytes) + (std::uint64_t{1} << (8 * grows));
+  return true;
+}
+
+}  // namespace number_detail
+
+// Adds one to a counter that holds 0 or more. Only the last digit changes, unless it is a nine;
+// the text is formatted afresh only when it grows by a digit, or when a carry crosses from its
+// second word into its first.
 inline void StepDecimalCounter(DecimalCounter& counter) {
   ++counter.value;
   const std::size_t last = counter.length - 1;
-  const std::uint64_t unit = std::uint64_t{1} << (8 * (last % 8));
   // The words are named, not indexed, so that a counter in a loop can live in registers.
   if (last < 8) {
     if ((counter.words[0] >> (8 * last) & 0xFF) != '9') {
-      counter.words[0] += unit;
+      counter.words[0] += std::uint64_t{1} << (8 * last);
       return;
     }
+    if (number_detail::StepDigits(counter.words[0], last)) return;
   } else if (last < 16) {
     if ((counter.words[1] >> (8 * (last - 8)) & 0xFF) != '9') {
-      counter.words[1] += unit;
+      counter.words[1] += std::uint64_t{1} << (8 * (last - 8));
       return;
     }
+    if (number_detail::StepDigits(counter.words[1], last - 8)) return;
   }
   counter = DecimalText(counter.value);
 }
