@@ -60,14 +60,9 @@ char* FormatUnsigned32(char* out, std::uint32_t value) {
   return out + length;
 }
 
-// The digits of every whole number up to the largest coordinate magnitude that vertex lists
-// store, made at compile time: characters in bytes 0 to 4, their count in byte 7. A coordinate
-// then costs one look-up instead of a chain of divisions.
-constexpr std::uint32_t kLargestTabled = 32768;
-
-consteval std::array<std::uint64_t, kLargestTabled + 1> TabledDigits() {
-  std::array<std::uint64_t, kLargestTabled + 1> table = {};
-  for (std::uint32_t value = 0; value <= kLargestTabled; ++value) {
+consteval std::array<std::uint64_t, number_detail::kLargestTabled + 1> TabledDigits() {
+  std::array<std::uint64_t, number_detail::kLargestTabled + 1> table = {};
+  for (std::uint32_t value = 0; value <= number_detail::kLargestTabled; ++value) {
     char digits[5] = {};
     std::uint64_t count = 0;
     std::uint32_t rest = value;
@@ -83,8 +78,6 @@ consteval std::array<std::uint64_t, kLargestTabled + 1> TabledDigits() {
   }
   return table;
 }
-
-constexpr std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits = TabledDigits();
 
 }  // namespace
 
@@ -104,22 +97,19 @@ char* number_detail::FormatHexAboveByte(char* out, std::uint64_t value) {
   return std::to_chars(out, out + kMaxHexLength, value, 16).ptr;
 }
 
-char* FormatFixed6(char* out, double value) {
-  // Every coordinate the converter meets is a whole number of at most five digits; whole
-  // numbers that fit 32 bits take the short path, everything else (NaN included, which fails
-  // the range test) the exact general one.
+// Made at compile time, so that a coordinate costs one look-up instead of a chain of divisions.
+constexpr std::array<std::uint64_t, number_detail::kLargestTabled + 1>
+    number_detail::kTabledDigits = TabledDigits();
+
+char* number_detail::FormatFixed6Untabled(char* out, double value) {
+  // Other whole numbers that fit 32 bits take the word path, everything else (NaN included,
+  // which fails the range test) the exact general one.
   const double magnitude = std::fabs(value);
   if (magnitude <= std::numeric_limits<std::uint32_t>::max()) {
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<double>(whole) == magnitude) {
       if (std::signbit(value)) *out++ = '-';
-      if (whole <= kLargestTabled) {
-        const std::uint64_t digits = kTabledDigits[whole];
-        std::memcpy(out, &digits, 8);
-        out += digits >> 56;
-      } else {
-        out = FormatUnsigned32(out, whole);
-      }
+      out = FormatUnsigned32(out, whole);
       std::memcpy(out, ".000000", 7);
       return out + 7;
     }

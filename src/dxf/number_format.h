@@ -5,7 +5,9 @@
 #ifndef QUELMOR_DXF_NUMBER_FORMAT_H_
 #define QUELMOR_DXF_NUMBER_FORMAT_H_
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +22,33 @@ inline constexpr std::size_t kMaxFixedLength = 320;
 // The room at `out` must be the length named for the format (kMaxDecimalLength, ...), whatever
 // the value: the digits are stored in whole words.
 char* FormatDecimal(char* out, std::int64_t value);
-char* FormatFixed6(char* out, double value);
+
+namespace number_detail {
+// The largest coordinate magnitude that vertex lists store, and the digits of every whole
+// number up to it: characters in bytes 0 to 4, their count in byte 7.
+inline constexpr std::uint32_t kLargestTabled = 32768;
+extern const std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits;
+char* FormatFixed6Untabled(char* out, double value);
+}  // namespace number_detail
+
+// Inline for the whole numbers that every coordinate is: one look-up, and no branch on the sign,
+// which the coordinates of a model flip at random.
+inline char* FormatFixed6(char* out, double value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude <= number_detail::kLargestTabled) {
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<double>(whole) == magnitude) {
+      *out = '-';
+      out += std::signbit(value) ? 1 : 0;
+      const std::uint64_t digits = number_detail::kTabledDigits[whole];
+      std::memcpy(out, &digits, 8);
+      out += digits >> 56;
+      std::memcpy(out, ".000000", 8);  // with its terminator, past the end returned
+      return out + 7;
+    }
+  }
+  return number_detail::FormatFixed6Untabled(out, value);
+}
 
 namespace number_detail {
 inline constexpr char kHexDigits[] = "0123456789abcdef";
