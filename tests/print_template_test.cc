@@ -39,7 +39,9 @@ TEST(PrintTemplate, LineEndsBecomeCrLfAndConversionsTakeTheirArguments) {
 TEST(PrintTemplate, TextLargerThanTheBufferArrivesWholeAndInOrder) {
   CapturedWriter out;
   std::string expected;
-  for (int i = 0; i < 20000; ++i) {
+  // Enough lines to fill the writer's buffer several times over, whatever its size.
+  const int lines = static_cast<int>(3 * OutputWriter::kCapacity / 8);
+  for (int i = 0; i < lines; ++i) {
     Print<"%ld:%x\n">(out.writer, std::int64_t{i}, static_cast<unsigned>(i & 0xFF));
     char line[32];
     std::snprintf(line, sizeof line, "%d:%x\r\n", i, i & 0xFF);

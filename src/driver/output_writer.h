@@ -13,7 +13,8 @@
 namespace quelmor {
 
 struct OutputWriter {
-  static constexpr std::size_t kCapacity = 64 * 1024;
+  // Large enough that the system calls cost little beside the copying of the text.
+  static constexpr std::size_t kCapacity = 256 * 1024;
 
   ByteSink sink;
   bool unbuffered = false;  // hand every piece of text to the sink at once
