@@ -10,9 +10,9 @@ converter, then for every drawing:
 - ezdxf: readfile succeeds, the audit finds no error and fixes nothing, and what it reads back
   matches the text: the entities in order, kind and layer, each polyline closed (flag 1) and 3D
   (flag 8) with its vertices, and the coordinates of every entity of a sample;
-- dxf2vrml (dime), a strict second parser: it exits 0, and the VRML it writes has as many faces
-  as ezdxf read 3DFACE entities and as many line segments as the LINE entities and the edges of
-  the closed polylines make.
+- dxf2vrml (dime), a strict second parser: it exits 0, and the VRML it writes holds the faces
+  that ezdxf read as 3DFACE entities, corner by corner, and the line segments of the LINE
+  entities and of the closed polylines' edges, each as often as ezdxf read it.
 
 Runs with Debian's /usr/bin/python3, which sees python3-ezdxf. Exits 77 (skipped) when a reader
 is missing, unless the environment variable CI is set: then a missing reader fails the test.
@@ -210,33 +210,62 @@ def check_ezdxf(path, entities, sample_seed):
         if got != entities[index]["points"]:
             raise Problem(f"entity {index} ({read[index].dxftype()}): ezdxf reads {got}, "
                           f"the text holds {entities[index]['points']}")
-    counts, _ = kind_counts(entities)
-    faces = sum(n for (kind, _), n in counts.items() if kind == "3DFACE")
-    segments = sum(n for (kind, _), n in counts.items() if kind == "LINE")
-    segments += sum(len(e.vertices) for e in read if e.dxftype() == "POLYLINE")
+    return shapes_of(read)
+
+
+def shapes_of(read):
+    """What ezdxf read, as dxf2vrml shows it: the faces, each the list of its corners, and the
+    line segments, each a pair of end points in either order, of the lines and of the closed
+    polylines' edges. dxf2vrml writes a 3DFACE whose fourth corner repeats its third as a
+    triangle, one whose fourth corner repeats its first with all four."""
+    faces = collections.Counter()
+    segments = collections.Counter()
+    for entity in read:
+        kind = entity.dxftype()
+        if kind == "3DFACE":
+            dxf = entity.dxf
+            corners = [tuple(v) for v in (dxf.vtx0, dxf.vtx1, dxf.vtx2, dxf.vtx3)]
+            if corners[3] == corners[2]:
+                corners.pop()
+            faces[tuple(corners)] += 1
+        elif kind == "LINE":
+            segments[frozenset((tuple(entity.dxf.start), tuple(entity.dxf.end)))] += 1
+        else:
+            points = [tuple(v.dxf.location) for v in entity.vertices]
+            for start, end in zip(points, points[1:] + points[:1]):
+                segments[frozenset((start, end))] += 1
     return faces, segments
 
 
-VRML_NODE = re.compile(r"\b(IndexedFaceSet|IndexedLineSet)\s*\{\s*coordIndex\s*\[([^\]]*)\]")
+VRML_NODE = re.compile(r"\b(IndexedFaceSet|IndexedLineSet)\b")
+VRML_SHAPE = re.compile(r"Coordinate3\s*\{\s*point\s*\[([^\]]*)\]\s*\}\s*"
+                        r"(IndexedFaceSet|IndexedLineSet)\s*\{\s*coordIndex\s*\[([^\]]*)\]")
 
 
-def vrml_counts(text):
-    """Faces and line segments in dxf2vrml's VRML 1.0: each -1 ends a face of an
-    IndexedFaceSet or a run of connected segments of an IndexedLineSet."""
+def vrml_shapes(text):
+    """The faces and line segments of dxf2vrml's VRML 1.0, in the form of shapes_of: each
+    IndexedFaceSet or IndexedLineSet follows the Coordinate3 node of its points, and each -1
+    of its coordIndex ends a face or a run of connected segments."""
     if not text.startswith("#VRML V1.0 ascii"):
         raise Problem("dxf2vrml wrote no VRML 1.0 file")
-    faces = segments = 0
-    for node, indices in VRML_NODE.findall(text):
-        run = 0
+    shapes = VRML_SHAPE.findall(text)
+    if len(shapes) != len(VRML_NODE.findall(text)):
+        raise Problem("dxf2vrml wrote an indexed set without its Coordinate3 node before it")
+    faces = collections.Counter()
+    segments = collections.Counter()
+    for points, node, indices in shapes:
+        points = [tuple(float(v) for v in p.split()) for p in points.split(",") if p.strip()]
+        run = []
         for index in (int(i) for i in indices.replace(",", " ").split()):
             if index >= 0:
-                run += 1
+                run.append(points[index])
                 continue
             if node == "IndexedFaceSet":
-                faces += 1
+                faces[tuple(run)] += 1
             else:
-                segments += run - 1
-            run = 0
+                for start, end in zip(run, run[1:]):
+                    segments[frozenset((start, end))] += 1
+            run = []
         if run:
             raise Problem(f"an {node} does not end its last index run with -1")
     return faces, segments
@@ -249,10 +278,14 @@ def check_dime(path, scratch, faces, segments):
         message = (run.stdout + run.stderr).decode(errors="replace").strip()
         raise Problem(f"dxf2vrml exits {run.returncode}: {message[:300]}")
     with open(vrml) as f:
-        got = vrml_counts(f.read())
-    if got != (faces, segments):
-        raise Problem(f"dxf2vrml writes {got[0]} faces and {got[1]} line segments, "
-                      f"ezdxf reads {faces} and {segments}")
+        got_faces, got_segments = vrml_shapes(f.read())
+    for what, got, wanted in (("faces", got_faces, faces),
+                              ("line segments", got_segments, segments)):
+        if got != wanted:
+            extra = list((got - wanted).elements())[:1]
+            lacking = list((wanted - got).elements())[:1]
+            raise Problem(f"dxf2vrml writes {got.total()} {what}, ezdxf reads {wanted.total()}; "
+                          f"only dxf2vrml has {extra}, only ezdxf {lacking}")
 
 
 def check_model(converter, model):
