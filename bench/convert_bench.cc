@@ -17,13 +17,12 @@ constexpr std::uint64_t kModelSize = 4 << 20;
 std::vector<std::uint8_t> MakeModel(WorkloadKind kind) {
   std::vector<std::uint8_t> model;
   model.reserve(kModelSize);
-  GenerateWorkload(kind, kModelSize, 1,
-                   {.context = &model, .write = [](void* context, const std::uint8_t* data,
-                                                   std::size_t size) {
-                      static_cast<std::vector<std::uint8_t>*>(context)->insert(
-                          static_cast<std::vector<std::uint8_t>*>(context)->end(), data,
-                          data + size);
-                    }});
+  GenerateWorkload(
+      kind, kModelSize, 1,
+      {.context = &model, .write = [](void* context, const std::uint8_t* data, std::size_t size) {
+         static_cast<std::vector<std::uint8_t>*>(context)->insert(
+             static_cast<std::vector<std::uint8_t>*>(context)->end(), data, data + size);
+       }});
   return model;
 }
 
@@ -35,9 +34,8 @@ void BM_ConvertModel(benchmark::State& state, WorkloadKind kind) {
   for (auto _ : state) {
     dxf = trace = console = 0;
     MemoryInput input{.data = model.data(), .size = model.size()};
-    const ConversionSinks sinks{.dxf = CountingSink(dxf),
-                                .trace = CountingSink(trace),
-                                .console = CountingSink(console)};
+    const ConversionSinks sinks{
+        .dxf = CountingSink(dxf), .trace = CountingSink(trace), .console = CountingSink(console)};
     benchmark::DoNotOptimize(ConvertModel(MemorySource(input), sinks));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(model.size()));
@@ -46,8 +44,7 @@ void BM_ConvertModel(benchmark::State& state, WorkloadKind kind) {
 }
 
 BENCHMARK_CAPTURE(BM_ConvertModel, dense, WorkloadKind::kDense)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ConvertModel, garbage, WorkloadKind::kGarbage)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ConvertModel, garbage, WorkloadKind::kGarbage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ConvertModel, mixed, WorkloadKind::kMixed)->Unit(benchmark::kMillisecond);
 
 }  // namespace

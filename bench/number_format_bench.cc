@@ -23,6 +23,20 @@ void BM_FormatDecimal_ScanPositions(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatDecimal_ScanPositions)->Arg(6000)->Arg(100'000'000);
 
+// The position of a run of unrecognised bytes: stepped by one and written, line after line.
+void BM_DecimalCounter_StepAndWrite(benchmark::State& state) {
+  char text[kMaxCounterLength];
+  for (auto _ : state) {
+    DecimalCounter counter = DecimalText(state.range(0));
+    for (std::int64_t p = 0; p < kPositions; ++p) {
+      benchmark::DoNotOptimize(FormatDecimal(text, counter));
+      StepDecimalCounter(counter);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPositions);
+}
+BENCHMARK(BM_DecimalCounter_StepAndWrite)->Arg(6000)->Arg(100'000'000);
+
 void BM_FormatHex_Bytes(benchmark::State& state) {
   char text[kMaxHexLength];
   for (auto _ : state) {

@@ -81,7 +81,8 @@ void PutWord(Generator& g, std::int32_t value) {
 
 // A byte that starts no record: an opcode byte is never followed by 0x00 here.
 void PutUnrecognisable(Generator& g, std::uint8_t byte) {
-  if (byte == 0x00 && kIsOpcode[g.previous]) byte = static_cast<std::uint8_t>(g.random.Between(1, 255));
+  if (byte == 0x00 && kIsOpcode[g.previous])
+    byte = static_cast<std::uint8_t>(g.random.Between(1, 255));
   Put(g, byte);
 }
 

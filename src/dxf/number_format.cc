@@ -119,7 +119,7 @@ char* number_detail::FormatFixed6Untabled(char* out, double value) {
 
 DecimalCounter DecimalText(std::int64_t value) {
   DecimalCounter counter{.value = value};
-  char text[kMaxCounterLength];
+  char text[kMaxCounterLength] = {};
   counter.length = static_cast<std::size_t>(FormatDecimal(text, value) - text);
   std::memcpy(counter.words, text, sizeof text);
   return counter;
