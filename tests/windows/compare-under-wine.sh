@@ -44,8 +44,9 @@ configure_and_build "$root/build-win-x86-64" \
 linux_exe=$root/build-compare-linux/quelmor
 
 # A self-contained .exe imports only from DLLs that come with Windows.
-for exe in "$root/build-win-i686/quelmor.exe" "$root/build-win-x86-64/quelmor.exe"; do
-  imports=$(objdump -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort)
+for target in i686 x86_64; do
+  exe=$root/build-win-${target/_/-}/quelmor.exe
+  imports=$("$target-w64-mingw32-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort)
   for dll in $imports; do
     case $dll in
       kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
@@ -348,7 +349,78 @@ dir=$(start trace-log-is-the-model)
 cp "$models/record-0f.mdl" "$dir/Dbg.txt"
 compare_case trace-log-is-the-model Dbg.txt
 
-note "$passed of $case_count cases gave the same bytes and status on Linux and under wine (x86-64)"
+# On a file system that ignores case, CUBE.DXF is the file that its drawing would go to; it must
+# be refused and left whole. (On Linux CUBE.dxf is another file, so there is nothing to compare.)
+dir=$cases/windows-dxf-is-the-model-in-other-case/windows
+mkdir -p "$dir"
+cp "$models/record-10.mdl" "$dir/CUBE.DXF"
+run_one "$dir" "$dir" wine "$root/build-win-x86-64/quelmor.exe" CUBE.DXF
+case_count=$((case_count + 1))
+if [ "$(cat "$dir.status")" = 1 ] && [ "$(cat "$dir.stdout")" = $'cannot open outputfile\r' ] &&
+  cmp -s "$dir/CUBE.DXF" "$models/record-10.mdl" && [ "$(ls "$dir")" = CUBE.DXF ]; then
+  passed=$((passed + 1))
+else
+  failed=1
+  note "FAIL windows-dxf-is-the-model-in-other-case: CUBE.DXF was not refused and kept"
+fi
+
+# The key wait on a console: the program runs on a terminal of its own (script(1) gives it one);
+# the failure message shows, the program is still waiting a second later, and one key ends it
+# with status 1 without being echoed. The Linux build has standard input from /dev/null, which
+# must neither feed nor end the wait. Wine feeds the console that it makes for a program from
+# its own standard input, so there standard input stays on the terminal.
+key_wait_case() {  # name keys stdin program...
+  local name=$1 keys=$2 stdin=$3 dir=$cases/$1 i status
+  shift 3
+  mkdir -p "$dir"
+  mkfifo "$dir/keys"
+  (
+    cd "$dir"
+    code=0
+    setsid -w timeout "$run_limit" script -qefc "$(printf '%q ' "$@") $stdin" /dev/null \
+      <keys >terminal.out 2>&1 || code=$?
+    echo "$code" >status
+  ) &
+  exec 7>"$dir/keys"
+  local problems=()
+  for ((i = 0; i < run_limit * 5; i++)); do
+    grep -q 'Usage QUELMOR' "$dir/terminal.out" 2>/dev/null && break
+    [ -e "$dir/status" ] && break
+    sleep 0.2
+  done
+  sleep 1
+  if [ -e "$dir/status" ]; then
+    problems+=("it did not wait (status $(cat "$dir/status"))")
+  else
+    printf "$keys" >&7
+  fi
+  exec 7>&-
+  wait $! || true
+  status=$(cat "$dir/status")
+  [ "$status" = 1 ] || problems+=("status $status after the key, not 1")
+  grep -q 'Usage QUELMOR' "$dir/terminal.out" || problems+=("the message did not show")
+  sed -n '/Usage QUELMOR/,$p' "$dir/terminal.out" | sed '1d' | grep -q x &&
+    problems+=("the key was echoed")
+  case_count=$((case_count + 1))
+  if [ ${#problems[@]} -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=1
+    note "FAIL $name:"
+    printf '  %s\n' "${problems[@]}" >&2
+  fi
+}
+if command -v script >/dev/null; then
+  key_wait_case key-wait-linux-letter 'x' '</dev/null' "$linux_exe"
+  key_wait_case key-wait-linux-arrow '\033[A' '</dev/null' "$linux_exe"
+  key_wait_case key-wait-windows-letter 'x' '' wine "$root/build-win-x86-64/quelmor.exe"
+  key_wait_case key-wait-windows-arrow '\033[A' '' wine "$root/build-win-x86-64/quelmor.exe"
+  key_wait_case key-wait-windows-enter '\r' '' wine "$root/build-win-x86-64/quelmor.exe"
+else
+  note "script(1) is missing: the key wait on a terminal was not tried"
+fi
+
+note "$passed of $case_count cases passed: the same bytes and status on Linux and under wine (x86-64)"
 if $wine32; then
   note "the i686 build was compared too, on every model"
 else
