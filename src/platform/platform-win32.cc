@@ -211,7 +211,10 @@ void WaitForKeyPress() {
   // Echo, line input and Ctrl+C handling off: Ctrl+C is read as a key like any other.
   const DWORD raw =
       before & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
-  if (SetConsoleMode(input, raw)) {
+  // A console made without a window (a process started hidden, by a service or a build agent)
+  // has no keyboard that anyone could press: waiting there would never end. The mode is set
+  // first so that a key pressed meanwhile is not echoed.
+  if (SetConsoleMode(input, raw) && GetConsoleWindow() != nullptr) {
     for (;;) {
       INPUT_RECORD event;
       DWORD count = 0;

@@ -368,10 +368,12 @@ fi
 # the failure message shows, the program is still waiting a second later, and one key ends it
 # with status 1 without being echoed. The Linux build has standard input from /dev/null, which
 # must neither feed nor end the wait. Wine feeds the console that it makes for a program from
-# its own standard input, so there standard input stays on the terminal.
-key_wait_case() {  # name keys stdin program...
-  local name=$1 keys=$2 stdin=$3 dir=$cases/$1 i status
-  shift 3
+# its own standard input, so there standard input stays on the terminal; and wine takes a few
+# seconds to answer whether the console has a window, during which its terminal still echoes,
+# so the key that must not be echoed is sent later there.
+key_wait_case() {  # name keys stdin settle-seconds program...
+  local name=$1 keys=$2 stdin=$3 settle=$4 dir=$cases/$1 i status
+  shift 4
   mkdir -p "$dir"
   mkfifo "$dir/keys"
   (
@@ -388,7 +390,7 @@ key_wait_case() {  # name keys stdin program...
     [ -e "$dir/status" ] && break
     sleep 0.2
   done
-  sleep 1
+  sleep "$settle"
   if [ -e "$dir/status" ]; then
     problems+=("it did not wait (status $(cat "$dir/status"))")
   else
@@ -411,11 +413,12 @@ key_wait_case() {  # name keys stdin program...
   fi
 }
 if command -v script >/dev/null; then
-  key_wait_case key-wait-linux-letter 'x' '</dev/null' "$linux_exe"
-  key_wait_case key-wait-linux-arrow '\033[A' '</dev/null' "$linux_exe"
-  key_wait_case key-wait-windows-letter 'x' '' wine "$root/build-win-x86-64/quelmor.exe"
-  key_wait_case key-wait-windows-arrow '\033[A' '' wine "$root/build-win-x86-64/quelmor.exe"
-  key_wait_case key-wait-windows-enter '\r' '' wine "$root/build-win-x86-64/quelmor.exe"
+  windows_exe=$root/build-win-x86-64/quelmor.exe
+  key_wait_case key-wait-linux-letter 'x' '</dev/null' 1 "$linux_exe"
+  key_wait_case key-wait-linux-arrow '\033[A' '</dev/null' 1 "$linux_exe"
+  key_wait_case key-wait-windows-letter 'x' '' 8 wine "$windows_exe"
+  key_wait_case key-wait-windows-arrow '\033[A' '' 1 wine "$windows_exe"
+  key_wait_case key-wait-windows-enter '\r' '' 1 wine "$windows_exe"
 else
   note "script(1) is missing: the key wait on a terminal was not tried"
 fi
