@@ -130,9 +130,8 @@ inline char* Literal(char* out) {
 
 template <const auto& kTemplate, typename... Args, std::size_t... kIndex>
 inline void PrintPieces(OutputWriter& out, std::index_sequence<kIndex...>, Args... args) {
-  constexpr std::size_t kMost =
-      (kTemplate.pieceLength[sizeof...(Args)] + ... +
-       (kTemplate.pieceLength[kIndex] + MaxLength<Args>()));
+  constexpr std::size_t kMost = (kTemplate.pieceLength[sizeof...(Args)] + ... +
+                                 (kTemplate.pieceLength[kIndex] + MaxLength<Args>()));
   static_assert(kMost <= OutputWriter::kCapacity);
   char* at = ReserveText(out, kMost);
   ((at = Literal<kTemplate, kIndex>(at), at = Convert(at, args)), ...);
@@ -154,7 +153,8 @@ inline void Print(OutputWriter& out, Args... args) {
   [&]<std::size_t... kIndex>(std::index_sequence<kIndex...>) {
     static_assert((print_detail::Fits<Args>(kTemplate.conversion[kIndex]) && ...),
                   "an argument does not fit its conversion");
-  }(std::make_index_sequence<kCount>{});
+  }
+  (std::make_index_sequence<kCount>{});
   print_detail::PrintPieces<kTemplate>(out, std::make_index_sequence<kCount>{}, args...);
 }
 

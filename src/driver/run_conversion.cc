@@ -40,15 +40,14 @@ ByteSource FileSource(ModelFile& model) {
             }
             return true;
           },
-      .read =
-          [](void* context, std::uint8_t* data, std::size_t size) -> std::size_t {
-            auto& in = *static_cast<ModelFile*>(context);
-            const std::int64_t got = platform::ReadFile(in.file, data, size);
-            // A read error ends the model file like its end does.
-            if (got <= 0) return 0;
-            in.offset += static_cast<std::uint64_t>(got);
-            return static_cast<std::size_t>(got);
-          },
+      .read = [](void* context, std::uint8_t* data, std::size_t size) -> std::size_t {
+        auto& in = *static_cast<ModelFile*>(context);
+        const std::int64_t got = platform::ReadFile(in.file, data, size);
+        // A read error ends the model file like its end does.
+        if (got <= 0) return 0;
+        in.offset += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+      },
   };
 }
 

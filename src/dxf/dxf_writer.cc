@@ -17,7 +17,9 @@ void WriteDxfPrologue(OutputWriter& dxf) {
   Print<"ENTITIES\n">(dxf);
 }
 
-void WriteDxfTrailer(OutputWriter& dxf) { Print<"0\nENDSEC\n0\nEOF\n">(dxf); }
+void WriteDxfTrailer(OutputWriter& dxf) {
+  Print<"0\nENDSEC\n0\nEOF\n">(dxf);
+}
 
 void WritePointGroups(OutputWriter& dxf, const VertexTable& table, std::int32_t slot, int digit) {
   const double x = table.x[slot];

@@ -10,7 +10,9 @@ namespace {
 constexpr int kCountByte = 4;
 constexpr int kFirstEntry = 6;
 
-float SignedHigh(std::uint8_t high) { return static_cast<float>(high >= 0x80 ? high - 256 : high); }
+float SignedHigh(std::uint8_t high) {
+  return static_cast<float>(high >= 0x80 ? high - 256 : high);
+}
 
 }  // namespace
 

@@ -17,7 +17,9 @@ const std::string_view kPathSeparators = "/";
 
 namespace {
 
-int Fd(File file) { return static_cast<int>(file.handle); }
+int Fd(File file) {
+  return static_cast<int>(file.handle);
+}
 
 // How long the rest of a multi-byte key sequence (an arrow key sends ESC [ A) may take to arrive
 // after its first byte.
@@ -113,9 +115,13 @@ bool CloseFile(File file) {
   return close(Fd(file)) == 0 || errno == EINTR;
 }
 
-bool StdoutIsConsole() { return isatty(STDOUT_FILENO) == 1; }
+bool StdoutIsConsole() {
+  return isatty(STDOUT_FILENO) == 1;
+}
 
-bool WriteStdout(const void* data, std::size_t size) { return WriteAll(STDOUT_FILENO, data, size); }
+bool WriteStdout(const void* data, std::size_t size) {
+  return WriteAll(STDOUT_FILENO, data, size);
+}
 
 void WaitForKeyPress() {
   // The console is the controlling terminal: standard input may be redirected and must neither
@@ -154,6 +160,8 @@ void WaitForKeyPress() {
   close(tty);
 }
 
-void ExitProcess(int status) { std::exit(status); }
+void ExitProcess(int status) {
+  std::exit(status);
+}
 
 }  // namespace quelmor::platform
