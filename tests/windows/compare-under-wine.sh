@@ -20,14 +20,13 @@ note() { printf '%s\n' "$*" >&2; }
 
 # --- Builds ---------------------------------------------------------------------------------
 
-configure_and_build() {  # build directory, extra cmake arguments...
-  local dir=$1
-  shift
+configure_and_build() {  # build directory, targets (comma-separated), extra cmake arguments...
+  local dir=$1 targets=$2
+  shift 2
   local log
   log=$(mktemp)
-  if ! { cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DQUELMOR_BUILD_TESTS=OFF "$@" && cmake --build "$dir" -j "$jobs" --target quelmor; } \
-    >"$log" 2>&1; then
+  if ! { cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" &&
+    cmake --build "$dir" -j "$jobs" --target ${targets//,/ }; } >"$log" 2>&1; then
     cat "$log" >&2
     rm -f "$log"
     note "FAIL: the build in $dir failed"
@@ -37,11 +36,14 @@ configure_and_build() {  # build directory, extra cmake arguments...
 }
 
 note "building the Linux executable and both Windows executables"
-configure_and_build "$root/build-compare-linux"
-configure_and_build "$root/build-win-i686" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
-configure_and_build "$root/build-win-x86-64" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86-64.cmake"
+# The Linux build brings the end-to-end tests, which are run on the Windows build as well.
+configure_and_build "$root/build-compare-linux" quelmor,quelmor_end_to_end_tests -DQUELMOR_BUILD_TESTS=ON
+for target in i686 x86-64; do
+  configure_and_build "$root/build-win-$target" quelmor -DQUELMOR_BUILD_TESTS=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake"
+done
 linux_exe=$root/build-compare-linux/quelmor
+windows_exe=$root/build-win-x86-64/quelmor.exe
 
 # A self-contained .exe imports only from DLLs that come with Windows.
 for target in i686 x86_64; do
@@ -237,7 +239,7 @@ compare_case() {  # name linux-args... [-- windows-args...]
   cp -a "$base/start" "$base/linux"
   cp -a "$base/start" "$base/windows"
   run_one "$base/linux" "$base/linux" "$linux_exe" "${linux_args[@]+"${linux_args[@]}"}"
-  run_one "$base/windows" "$base/windows" wine "$root/build-win-x86-64/quelmor.exe" \
+  run_one "$base/windows" "$base/windows" wine "$windows_exe" \
     "${windows_args[@]+"${windows_args[@]}"}"
 
   local problems=()
@@ -349,20 +351,31 @@ dir=$(start trace-log-is-the-model)
 cp "$models/record-0f.mdl" "$dir/Dbg.txt"
 compare_case trace-log-is-the-model Dbg.txt
 
-# On a file system that ignores case, CUBE.DXF is the file that its drawing would go to; it must
-# be refused and left whole. (On Linux CUBE.dxf is another file, so there is nothing to compare.)
-dir=$cases/windows-dxf-is-the-model-in-other-case/windows
-mkdir -p "$dir"
+# Where Windows rules differ from Linux ones there is nothing to compare with; the Windows build
+# must refuse the model with "cannot open" and leave the directory as it was.
+windows_refusal_case() {  # name message args... (the directory is prepared in $cases/NAME/start)
+  local name=$1 message=$2 dir=$cases/$1/windows
+  shift 2
+  cp -a "$cases/$name/start" "$dir"
+  run_one "$dir" "$dir" wine "$windows_exe" "$@"
+  case_count=$((case_count + 1))
+  if [ "$(cat "$dir.status")" = 1 ] && [ "$(cat "$dir.stdout")" = "$message"$'\r' ] &&
+    diff -r --no-dereference -q "$cases/$name/start" "$dir" >/dev/null; then
+    passed=$((passed + 1))
+  else
+    failed=1
+    note "FAIL $name: not refused with \"$message\", or files changed"
+  fi
+}
+# On a file system that ignores case, CUBE.DXF is the file that its drawing would go to.
+dir=$(start windows-dxf-is-the-model-in-other-case)
 cp "$models/record-10.mdl" "$dir/CUBE.DXF"
-run_one "$dir" "$dir" wine "$root/build-win-x86-64/quelmor.exe" CUBE.DXF
-case_count=$((case_count + 1))
-if [ "$(cat "$dir.status")" = 1 ] && [ "$(cat "$dir.stdout")" = $'cannot open outputfile\r' ] &&
-  cmp -s "$dir/CUBE.DXF" "$models/record-10.mdl" && [ "$(ls "$dir")" = CUBE.DXF ]; then
-  passed=$((passed + 1))
-else
-  failed=1
-  note "FAIL windows-dxf-is-the-model-in-other-case: CUBE.DXF was not refused and kept"
-fi
+windows_refusal_case windows-dxf-is-the-model-in-other-case "cannot open outputfile" CUBE.DXF
+# Trailing dots are not part of a Windows name: "models\..." is the directory itself.
+dir=$(start windows-name-of-dots)
+mkdir -p "$dir/models"
+cp "$models/record-10.mdl" "$dir/models/..."
+windows_refusal_case windows-name-of-dots "cannot open inputfile" 'models\...'
 
 # The key wait on a console: the program runs on a terminal of its own (script(1) gives it one);
 # the failure message shows, the program is still waiting a second later, and one key ends it
@@ -413,7 +426,6 @@ key_wait_case() {  # name keys stdin settle-seconds program...
   fi
 }
 if command -v script >/dev/null; then
-  windows_exe=$root/build-win-x86-64/quelmor.exe
   key_wait_case key-wait-linux-letter 'x' '</dev/null' 1 "$linux_exe"
   key_wait_case key-wait-linux-arrow '\033[A' '</dev/null' 1 "$linux_exe"
   key_wait_case key-wait-windows-letter 'x' '' 8 wine "$windows_exe"
@@ -423,7 +435,29 @@ else
   note "script(1) is missing: the key wait on a terminal was not tried"
 fi
 
-note "$passed of $case_count cases passed: the same bytes and status on Linux and under wine (x86-64)"
+note "$passed of $case_count cases passed, Linux build against the x86-64 build under wine"
+
+# The end-to-end tests, run on the Windows build through a wrapper that starts it under wine.
+# Left out: the test whose last case converts a file named "..." in a directory, which on
+# Windows names the directory itself (trailing dots are not part of a name) and is refused.
+wrapper=$work/quelmor-under-wine
+{
+  echo '#!/bin/sh'
+  echo '# wine writes notes of its own to standard error; the converter writes nothing there.'
+  echo "exec wine '$windows_exe' \"\$@\" 2>/dev/null"
+} >"$wrapper"
+chmod +x "$wrapper"
+note "running the end-to-end tests on the Windows build under wine"
+if ! QUELMOR_BINARY=$wrapper timeout 600 \
+  "$root/build-compare-linux/tests/quelmor_end_to_end_tests" \
+  --gtest_filter=-EndToEnd.TheDrawingLandsBesideTheModelAndTheTraceLogInTheCurrentDirectory \
+  >"$work/end-to-end.log" 2>&1; then
+  failed=1
+  tail -40 "$work/end-to-end.log" >&2
+  note "FAIL: the end-to-end tests on the Windows build"
+else
+  note "the end-to-end tests on the Windows build: $(grep -E '^\[  PASSED  \]' "$work/end-to-end.log")"
+fi
 if $wine32; then
   note "the i686 build was compared too, on every model"
 else
