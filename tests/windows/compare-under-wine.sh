@@ -36,8 +36,10 @@ configure_and_build() {  # build directory, targets (comma-separated), extra cma
 }
 
 note "building the Linux executable and both Windows executables"
-# The Linux build brings the end-to-end tests, which are run on the Windows build as well.
-configure_and_build "$root/build-compare-linux" quelmor,quelmor_end_to_end_tests -DQUELMOR_BUILD_TESTS=ON
+# The Linux build brings the end-to-end tests, which are run on the Windows build as well, and
+# the readers test's generator of random record streams, whose models join the corpus.
+configure_and_build "$root/build-compare-linux" quelmor,quelmor_end_to_end_tests,make_models \
+  -DQUELMOR_BUILD_TESTS=ON
 for target in i686 x86-64; do
   configure_and_build "$root/build-win-$target" quelmor -DQUELMOR_BUILD_TESTS=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake"
@@ -193,6 +195,12 @@ truncate -s -7 "$models/cut-face-2a.mdl"
 { lead_in; list29 8 4; face 7a 6 1 2 3 4 5 6; } >"$models/cut-face-7a.mdl"
 truncate -s -20 "$models/cut-face-7a.mdl"
 { lead_in; list29 8 4; hex 00 39 00 01 02 5e 03 04; } >"$models/cut-look-ahead.mdl"
+# Seeded random record streams: every record kind and corner count, pen walks, view effects.
+mkdir -p "$work/generated"
+"$root/build-compare-linux/tests/readers/make_models" 11 40 "$work/generated" >/dev/null
+for generated in "$work"/generated/*.mdl; do
+  cp "$generated" "$models/random-records-$(basename "$generated")"
+done
 for example in "$root"/examples/*.mdl; do
   [ -f "$example" ] && cp "$example" "$models/example-$(basename "$example")"
 done
