@@ -50,7 +50,8 @@ windows_exe=$root/build-win-x86-64/quelmor.exe
 # A self-contained .exe imports only from DLLs that come with Windows.
 for target in i686 x86_64; do
   exe=$root/build-win-${target/_/-}/quelmor.exe
-  imports=$("$target-w64-mingw32-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort)
+  imports=$("$target-w64-mingw32-objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' |
+    tr 'A-Z' 'a-z')
   for dll in $imports; do
     case $dll in
       kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
