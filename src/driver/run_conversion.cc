@@ -30,8 +30,9 @@ ByteSource FileSource(ModelFile& model) {
             // A stream that cannot be positioned is read and the bytes dropped.
             std::uint8_t dropped[4096];
             while (count > 0) {
-              const std::int64_t got = platform::ReadFile(
-                  in.file, dropped, count < sizeof dropped ? count : sizeof dropped);
+              const std::size_t wanted =
+                  count < sizeof dropped ? static_cast<std::size_t>(count) : sizeof dropped;
+              const std::int64_t got = platform::ReadFile(in.file, dropped, wanted);
               if (got < 0) return false;
               if (got == 0) break;
               count -= static_cast<std::uint64_t>(got);

@@ -1,0 +1,233 @@
+// Windows side of the platform layer: Win32 handles and the console API, wide-character paths.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdlib>
+#include <limits>
+
+#include "platform/platform.h"
+#include "platform/wide_text.h"
+#include "platform/windows_command_line.h"
+
+// The runtime's start-up would otherwise be allowed to expand wildcards in argv; the arguments
+// are taken from the command line itself anyway, and nothing may be globbed even in argv.
+extern "C" {
+int _dowildcard = 0;
+}
+
+namespace quelmor::platform {
+
+const std::string_view kPathSeparators = "\\/:";
+
+namespace {
+
+HANDLE Handle(File file) {
+  return reinterpret_cast<HANDLE>(file.handle);
+}
+
+File FromHandle(HANDLE handle) {
+  return File{reinterpret_cast<std::intptr_t>(handle)};
+}
+
+std::wstring WidePath(const std::string& path) {
+  const std::u16string wide = WideFromUtf8(path);
+  return std::wstring(wide.begin(), wide.end());
+}
+
+// A handle to any existing file or directory, for its identity only.
+HANDLE OpenForIdentity(const std::string& path) {
+  return CreateFileW(WidePath(path).c_str(), 0,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool WriteAll(HANDLE handle, const void* data, std::size_t size) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD chunk = size > std::numeric_limits<DWORD>::max() / 2
+                            ? std::numeric_limits<DWORD>::max() / 2
+                            : static_cast<DWORD>(size);
+    DWORD put = 0;
+    if (!::WriteFile(handle, bytes, chunk, &put, nullptr) || put == 0) return false;
+    bytes += put;
+    size -= put;
+  }
+  return true;
+}
+
+// Keys that alone change the meaning of another key, or a lock state, and so do not end the wait.
+bool IsModifierOrLock(WORD key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool EndsWait(const INPUT_RECORD& event) {
+  if (event.EventType != KEY_EVENT) return false;
+  const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
+  if (!key.bKeyDown) return false;
+  return key.uChar.UnicodeChar != 0 || !IsModifierOrLock(key.wVirtualKeyCode);
+}
+
+}  // namespace
+
+void PrepareProcess() {
+  // A missing disk or an unreadable medium must fail the open, not raise a dialog box.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  // argv as the runtime built it is in the ANSI code page (a path outside it is lost) and may
+  // have been globbed; the command line itself is the process's own UTF-16 text.
+  const wchar_t* line = GetCommandLineW();
+  std::u16string text;
+  for (; line != nullptr && *line != L'\0'; ++line) text.push_back(static_cast<char16_t>(*line));
+  std::vector<std::string> arguments;
+  for (const std::u16string& argument : SplitWindowsCommandLine(text)) {
+    arguments.push_back(Utf8FromWide(argument));
+  }
+  return arguments;
+}
+
+bool OpenModelFile(const std::string& path, File* file) {
+  // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened; the check below says so
+  // for certain.
+  const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) == FILE_TYPE_DISK &&
+      (!GetFileInformationByHandle(handle, &info) ||
+       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+    CloseHandle(handle);
+    return false;
+  }
+  *file = FromHandle(handle);
+  return true;
+}
+
+bool NamesSameFile(File file, const std::string& path) {
+  const HANDLE named = OpenForIdentity(path);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION opened_info;
+  BY_HANDLE_FILE_INFORMATION named_info;
+  const bool same = GetFileInformationByHandle(Handle(file), &opened_info) &&
+                    GetFileInformationByHandle(named, &named_info) &&
+                    opened_info.dwVolumeSerialNumber == named_info.dwVolumeSerialNumber &&
+                    opened_info.nFileIndexHigh == named_info.nFileIndexHigh &&
+                    opened_info.nFileIndexLow == named_info.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+bool CreateOutputFile(const std::string& path, File* file) {
+  // OPEN_ALWAYS and then cutting the file keeps an existing file's attributes, where
+  // CREATE_ALWAYS refuses a hidden or system file; a read-only file is refused either way.
+  const HANDLE handle =
+      CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (GetFileType(handle) == FILE_TYPE_DISK && !SetEndOfFile(handle)) {
+    CloseHandle(handle);
+    return false;
+  }
+  *file = FromHandle(handle);
+  return true;
+}
+
+bool SeekFile(File file, std::uint64_t offset) {
+  // On a pipe or a device the file pointer means nothing, and Windows does not always say so.
+  if (GetFileType(Handle(file)) != FILE_TYPE_DISK) return false;
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max())) return false;
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(Handle(file), distance, nullptr, FILE_BEGIN) != 0;
+}
+
+std::int64_t ReadFile(File file, void* data, std::size_t size) {
+  const DWORD wanted = size > std::numeric_limits<DWORD>::max() / 2
+                           ? std::numeric_limits<DWORD>::max() / 2
+                           : static_cast<DWORD>(size);
+  DWORD got = 0;
+  if (::ReadFile(Handle(file), data, wanted, &got, nullptr)) return got;
+  // The writer of a pipe that went away has ended the stream.
+  const DWORD error = GetLastError();
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+  return -1;
+}
+
+bool WriteFile(File file, const void* data, std::size_t size) {
+  return WriteAll(Handle(file), data, size);
+}
+
+bool CloseFile(File file) {
+  return CloseHandle(Handle(file)) != 0;
+}
+
+bool StdoutIsConsole() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+bool WriteStdout(const void* data, std::size_t size) {
+  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
+}
+
+void WaitForKeyPress() {
+  // The console's own input, not standard input: a redirected standard input neither feeds nor
+  // ends the wait. A process without a console cannot open it and does not wait.
+  const HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return;
+  DWORD before;
+  if (!GetConsoleMode(input, &before)) {
+    CloseHandle(input);
+    return;
+  }
+  // Echo, line input and Ctrl+C handling off: Ctrl+C is read as a key like any other.
+  const DWORD raw =
+      before & ~static_cast<DWORD>(ENABLE_ECHO_INPUT | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT);
+  // A console made without a window (a process started hidden, by a service or a build agent)
+  // has no keyboard that anyone could press: waiting there would never end. The mode is set
+  // first so that a key pressed meanwhile is not echoed.
+  if (SetConsoleMode(input, raw) && GetConsoleWindow() != nullptr) {
+    for (;;) {
+      INPUT_RECORD event;
+      DWORD count = 0;
+      if (!ReadConsoleInputW(input, &event, 1, &count)) break;
+      if (count == 1 && EndsWait(event)) break;
+    }
+  }
+  SetConsoleMode(input, before);
+  CloseHandle(input);
+}
+
+void ExitProcess(int status) {
+  std::exit(status);
+}
+
+}  // namespace quelmor::platform
