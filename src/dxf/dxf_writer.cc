@@ -15,6 +15,39 @@ const DecimalCounter& LayerText(ConversionState& state) {
   return state.layerText;
 }
 
+// The entity templates. Each entity is formatted with one reservation of the writer's buffer:
+// its pieces then follow one another in a register, not through the writer's fill count.
+constexpr FixedString kLineHead = "0\nLINE\n8\n%d\n";
+constexpr FixedString kFaceHead = "0\n3DFACE\n8\n%d\n62\n1\n";
+constexpr FixedString kPolylineHead = "0\nPOLYLINE\n8\n%d\n66\n1\n70\n9\n";
+constexpr FixedString kVertexHead = "0\nVERTEX\n8\n%d\n";
+constexpr FixedString kPoint0 = "10\n%f\n20\n%f\n30\n%f\n";
+constexpr FixedString kPoint1 = "11\n%f\n21\n%f\n31\n%f\n";
+constexpr FixedString kPoint2 = "12\n%f\n22\n%f\n32\n%f\n";
+constexpr FixedString kPoint3 = "13\n%f\n23\n%f\n33\n%f\n";
+
+constexpr std::size_t kMostPoint = kMostText<kPoint0, double, double, double>;
+constexpr std::size_t kMostLine = kMostText<kLineHead, DecimalCounter> + 2 * kMostPoint;
+constexpr std::size_t kMostFace = kMostText<kFaceHead, DecimalCounter> + 4 * kMostPoint;
+constexpr std::size_t kMostVertex = kMostText<kVertexHead, DecimalCounter> + kMostPoint;
+
+// WritePointGroups at `at`, which has room for kMostPoint bytes.
+inline char* PointGroupsAt(char* at, const VertexTable& table, std::int32_t slot, int digit) {
+  const double x = table.x[slot];
+  const double y = table.y[slot];
+  const double z = table.z[slot];
+  switch (digit) {
+    case 0:
+      return PrintAt<kPoint0>(at, x, y, z);
+    case 1:
+      return PrintAt<kPoint1>(at, x, y, z);
+    case 2:
+      return PrintAt<kPoint2>(at, x, y, z);
+    default:
+      return PrintAt<kPoint3>(at, x, y, z);
+  }
+}
+
 }  // namespace
 
 void WriteDxfPrologue(OutputWriter& dxf) {
@@ -35,49 +68,37 @@ void WriteDxfTrailer(OutputWriter& dxf) {
 }
 
 void WritePointGroups(OutputWriter& dxf, const VertexTable& table, std::int32_t slot, int digit) {
-  const double x = table.x[slot];
-  const double y = table.y[slot];
-  const double z = table.z[slot];
-  switch (digit) {
-    case 0:
-      Print<"10\n%f\n20\n%f\n30\n%f\n">(dxf, x, y, z);
-      break;
-    case 1:
-      Print<"11\n%f\n21\n%f\n31\n%f\n">(dxf, x, y, z);
-      break;
-    case 2:
-      Print<"12\n%f\n22\n%f\n32\n%f\n">(dxf, x, y, z);
-      break;
-    default:
-      Print<"13\n%f\n23\n%f\n33\n%f\n">(dxf, x, y, z);
-      break;
-  }
+  CommitText(dxf, PointGroupsAt(ReserveText(dxf, kMostPoint), table, slot, digit));
 }
 
 void EmitLine(ConversionState& state, std::int32_t start, std::int32_t end) {
   OutputWriter& dxf = *state.dxf;
-  Print<"0\nLINE\n8\n%d\n">(dxf, LayerText(state));
-  WritePointGroups(dxf, state.vertexTable, start, 0);
-  WritePointGroups(dxf, state.vertexTable, end, 1);
+  const VertexTable& table = state.vertexTable;
+  char* at = PrintAt<kLineHead>(ReserveText(dxf, kMostLine), LayerText(state));
+  at = PointGroupsAt(at, table, start, 0);
+  at = PointGroupsAt(at, table, end, 1);
+  CommitText(dxf, at);
 }
 
 void EmitFace(ConversionState& state, std::int32_t c1, std::int32_t c2, std::int32_t c3,
               std::int32_t c4) {
   OutputWriter& dxf = *state.dxf;
-  Print<"0\n3DFACE\n8\n%d\n62\n1\n">(dxf, LayerText(state));
-  WritePointGroups(dxf, state.vertexTable, c1, 0);
-  WritePointGroups(dxf, state.vertexTable, c2, 1);
-  WritePointGroups(dxf, state.vertexTable, c3, 2);
-  WritePointGroups(dxf, state.vertexTable, c4, 3);
+  const VertexTable& table = state.vertexTable;
+  char* at = PrintAt<kFaceHead>(ReserveText(dxf, kMostFace), LayerText(state));
+  at = PointGroupsAt(at, table, c1, 0);
+  at = PointGroupsAt(at, table, c2, 1);
+  at = PointGroupsAt(at, table, c3, 2);
+  at = PointGroupsAt(at, table, c4, 3);
+  CommitText(dxf, at);
 }
 
 void EmitPolyline(ConversionState& state, const std::uint8_t* slots, std::size_t count) {
   OutputWriter& dxf = *state.dxf;
   const DecimalCounter& layer = LayerText(state);
-  Print<"0\nPOLYLINE\n8\n%d\n66\n1\n70\n9\n">(dxf, layer);
+  Print<kPolylineHead>(dxf, layer);
   for (std::size_t i = 0; i < count; ++i) {
-    Print<"0\nVERTEX\n8\n%d\n">(dxf, layer);
-    WritePointGroups(dxf, state.vertexTable, slots[i], 0);
+    char* at = PrintAt<kVertexHead>(ReserveText(dxf, kMostVertex), layer);
+    CommitText(dxf, PointGroupsAt(at, state.vertexTable, slots[i], 0));
   }
   Print<"0\nSEQEND\n8\n0\n">(dxf);
 }
