@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the fuzz target with clang (libFuzzer, address and undefined-behaviour sanitizers) in
+# build-fuzz/, seeds a corpus from the example models, the kept findings and a few made models,
+# and fuzzes for a bounded time. Exits non-zero on any finding; the input that caused it is left
+# in build-fuzz/findings/ (fix the fault, then keep the input in fuzz/regressions/).
+# usage: fuzz/run.sh [SECONDS]   (default 60)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=build-fuzz
+workers=${FUZZ_WORKERS:-2}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DQUELMOR_FUZZ=ON -DQUELMOR_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j 4 --target quelmor_convert_fuzzer
+
+corpus="$build/corpus"
+findings="$build/findings"
+mkdir -p "$corpus" "$findings"
+cp examples/*.mdl "$corpus/"
+cp fuzz/regressions/* "$corpus/" 2>/dev/null || true
+
+# Made models around the edges: the scan start, the window's end and the longest record.
+made() { cat >"$corpus/made-$1"; }
+zeros() { head -c "$1" /dev/zero; }
+zeros 5999 | made short
+zeros 6000 | made at-start
+{ zeros 6001; printf '\x29\x00'; } | made cut-opcode
+{ zeros 6001; printf '\x29\x00\x00\x00\xff\x00'; zeros 3060; printf '\x2a\x00\x04'; } | made long-list
+{ zeros 6001; printf '\x2a\x00\xff'; } | made cut-fan
+{ zeros 6001; printf '\x7a\x00\x06'; zeros 2047; } | made window-edge
+{ zeros 6001; for i in $(seq 1 40); do printf '\x10\x00\x05\x00\x39\x00\x00\x00\x5c\x00\x00\x00\x29'; done; } | made pen-and-views
+
+# Two cores: two workers. -max_len goes well past 6,000 + 3,072 bytes so that records reaching
+# past the window at the end of long files are met.
+status=0
+"$build/fuzz/quelmor_convert_fuzzer" "$corpus" -fork="$workers" -max_total_time="$seconds" \
+  -max_len=16384 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" \
+  -print_final_stats=1 2>&1 | tee "$build/fuzz.log" | grep -E '^#|INFO: fuzzed|stat::|ERROR|SUMMARY|invariant|==' || true
+status=${PIPESTATUS[0]}
+if [ "$status" != 0 ] || ls "$findings"/* >/dev/null 2>&1; then
+  echo "fuzz: FINDING (status $status); inputs in $findings/, log in $build/fuzz.log" >&2
+  exit 1
+fi
+echo "fuzz: no finding in $seconds seconds"
