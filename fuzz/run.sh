@@ -36,8 +36,9 @@ zeros 6000 | made at-start
 status=0
 "$build/fuzz/quelmor_convert_fuzzer" "$corpus" -fork="$workers" -max_total_time="$seconds" \
   -max_len=16384 -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$findings/" \
-  -print_final_stats=1 2>&1 | tee "$build/fuzz.log" | grep -E '^#|INFO: fuzzed|stat::|ERROR|SUMMARY|invariant|==' || true
-status=${PIPESTATUS[0]}
+  -print_final_stats=1 >"$build/fuzz.log" 2>&1 || status=$?
+grep -E '^#[0-9]+' "$build/fuzz.log" | tail -n 1 || true
+grep -E 'ERROR|SUMMARY|invariant broken|deadly signal|Test unit written' "$build/fuzz.log" || true
 if [ "$status" != 0 ] || ls "$findings"/* >/dev/null 2>&1; then
   echo "fuzz: FINDING (status $status); inputs in $findings/, log in $build/fuzz.log" >&2
   exit 1

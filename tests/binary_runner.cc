@@ -106,6 +106,13 @@ RunResult RunConverter(const fs::path& directory, const std::vector<std::string>
                          static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    if (options.failCloseOf != nullptr) {
+      setenv("LD_PRELOAD", QUELMOR_FAILING_CLOSE, 1);
+      setenv("QUELMOR_FAIL_CLOSE", options.failCloseOf, 1);
+      // The sanitizer runtime wants to be loaded first; the preloaded library holds no
+      // sanitizer code, so the order does not matter here.
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    }
     execv(binary.c_str(), argv.data());
     _exit(127);
   }

@@ -303,6 +303,20 @@ std::vector<FaultCase> OutputFaultCases() {
                                   {"Dbg.txt", Digest(out.trace)}},
                    .model = "m.mdl"});
 
+  // A close that reports a failure (the last of the data lost on its way to the disk).
+  for (const char* output : {"m.dxf", "Dbg.txt"}) {
+    cases.push_back({.name = std::string("the close of ") + output + " fails",
+                     .prepare = [=](const ScratchDir& d) { d.Write("m.mdl", sample.str()); },
+                     .arguments = {"m.mdl"},
+                     .options = {.failCloseOf = output},
+                     .status = 1,
+                     .console = out.console + cannot_write,
+                     .filesAfter = {{"m.mdl", model},
+                                    {"m.dxf", Digest(out.dxf)},
+                                    {"Dbg.txt", Digest(out.trace)}},
+                     .model = "m.mdl"});
+  }
+
   // Lots of console lines (a stretch of bytes that start no record), for a reader to lose.
   ModelBuilder noisy;
   noisy.Bytes(std::vector<std::uint8_t>(300000, 0x01)).Bytes(sample.bytes());

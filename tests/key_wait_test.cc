@@ -154,7 +154,7 @@ TEST(KeyWait, AFailingRunShowsItsMessageAndWaitsForOneKeyWithoutEcho) {
   for (const auto& k : keys) {
     ScratchDir dir;
     Terminal t = OpenTerminal();
-    ASSERT_GE(t.slave, 0) << "no pseudo-terminal";
+    if (t.slave < 0) GTEST_SKIP() << "this machine offers no pseudo-terminal";
     termios before{};
     ASSERT_EQ(tcgetattr(t.slave, &before), 0);
     const pid_t child = StartFailingRun(t, dir);
@@ -198,7 +198,7 @@ TEST(KeyWait, ASignalDuringTheWaitEndsTheRunWithTheTerminalRestored) {
     const std::string name = strsignal(sig);
     ScratchDir dir;
     Terminal t = OpenTerminal();
-    ASSERT_GE(t.slave, 0) << "no pseudo-terminal";
+    if (t.slave < 0) GTEST_SKIP() << "this machine offers no pseudo-terminal";
     termios before{};
     ASSERT_EQ(tcgetattr(t.slave, &before), 0);
     const pid_t child = StartFailingRun(t, dir);
