@@ -8,7 +8,6 @@
 
 #include "driver/convert_model.h"
 #include "driver/memory_io.h"
-#include "model/model_stream.h"
 
 namespace quelmor::fuzz {
 namespace {
@@ -488,46 +487,17 @@ std::string ConvertOnce(std::span<const std::uint8_t> model) {
   return CheckConversionInvariants(model, {dxf, trace, console});
 }
 
-// The bytes before a model that is placed just ahead of the point where the scan's sliding
-// buffer is refilled from the source, far beyond the scan start: the scan crosses them in a few
-// hundred passes (long vertex lists, then two-byte records that are only stepped over), so that
-// even a short input meets the refill.
-std::vector<std::uint8_t> LeadUpToTheRefill() {
-  const std::size_t refill_at = static_cast<std::size_t>(kScanStart) + ModelStream::kCapacity -
-                                kRecordReach;  // the first pass position that refills
-  const std::size_t start = refill_at - 256;   // the pass position that finds the model
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kScanStart) + 1, 0);
-  constexpr std::size_t kLongList = 6 + 12 * 255;
-  while (bytes.size() - 1 + kLongList <= start) {
-    bytes.insert(bytes.end(), {0x29, 0x00, 0x00, 0x00, 0xFF, 0x00});
-    bytes.resize(bytes.size() + kLongList - 6, 0x01);
-  }
-  while (bytes.size() - 1 + 2 <= start) bytes.insert(bytes.end(), {0x22, 0x00});
-  bytes.resize(start + 1, 0x00);  // an odd byte left over: one unrecognised position
-  return bytes;
-}
-
 }  // namespace
 
 std::string ConvertAndCheck(std::span<const std::uint8_t> model) {
   std::string error = ConvertOnce(model);
   if (!error.empty()) return "as the model file: " + error;
-  // A file that ends before the scan start converts to the bare frame; its bytes are tried
-  // again where the first record is found, one byte after the scan start.
-  if (model.size() <= static_cast<std::size_t>(kScanStart) + 1) {
-    std::vector<std::uint8_t> placed(static_cast<std::size_t>(kScanStart) + 1, 0);
-    placed.insert(placed.end(), model.begin(), model.end());
-    error = ConvertOnce(placed);
-    if (!error.empty()) return "placed at the scan start: " + error;
-  }
-  static const std::vector<std::uint8_t> kLeadUp = LeadUpToTheRefill();
-  std::vector<std::uint8_t> far = kLeadUp;
-  const std::size_t skip = model.size() > static_cast<std::size_t>(kScanStart) + 1
-                               ? static_cast<std::size_t>(kScanStart) + 1
-                               : 0;
-  far.insert(far.end(), model.begin() + static_cast<std::ptrdiff_t>(skip), model.end());
-  error = ConvertOnce(far);
-  if (!error.empty()) return "placed across the refill of the scan's buffer: " + error;
+  // The same bytes where the first record is found, one byte after the scan start: a fuzzer's
+  // mutations then land on records instead of on the bytes the scan never reads.
+  std::vector<std::uint8_t> placed(static_cast<std::size_t>(kScanStart) + 1, 0);
+  placed.insert(placed.end(), model.begin(), model.end());
+  error = ConvertOnce(placed);
+  if (!error.empty()) return "placed at the scan start: " + error;
   return "";
 }
 

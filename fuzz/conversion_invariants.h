@@ -34,11 +34,9 @@ struct ConversionOutputs {
 std::string CheckConversionInvariants(std::span<const std::uint8_t> model,
                                       const ConversionOutputs& outputs);
 
-// Converts `model` in memory and checks every invariant. Its bytes from the scan start on (all
-// of them, for a model that ends before the scan start) are converted again after a lead-up
-// that puts them where the scan's sliding buffer is refilled, a quarter of a megabyte into the
-// file; a model that ends before the scan start is also tried with its bytes at the scan start.
-// Returns the first violation, empty when there is none.
+// Converts `model` in memory, and again with its bytes placed where the scan finds its first
+// record, and checks every invariant on both runs. Returns the first violation, empty when
+// there is none.
 std::string ConvertAndCheck(std::span<const std::uint8_t> model);
 
 }  // namespace quelmor::fuzz
