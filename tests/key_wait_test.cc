@@ -45,16 +45,21 @@ Terminal OpenTerminal() {
 // Starts the converter with no argument (a usage failure, so it waits for a key) as the leader
 // of a session whose controlling terminal is `t`; standard output and error go to the
 // terminal, standard input comes from /dev/null so that only the terminal can end the wait.
-pid_t StartFailingRun(const Terminal& t, const ScratchDir& dir) {
+// With `stdout_file`, standard output goes to that file instead.
+pid_t StartFailingRun(const Terminal& t, const ScratchDir& dir, const char* stdout_file = nullptr) {
   const std::string binary = ConverterPath();
+  const std::string output_path =
+      stdout_file != nullptr ? (dir.path() / stdout_file).string() : t.slaveName;
   const pid_t child = fork();
   if (child != 0) return child;
   setsid();
   const int tty = open(t.slaveName.c_str(), O_RDWR);
   if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
   const int null_in = open("/dev/null", O_RDONLY);
+  const int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(null_in, 0);
-  dup2(tty, 1);
+  dup2(out, 1);
+  close(out);
   dup2(tty, 2);
   close(tty);
   close(null_in);
@@ -189,6 +194,28 @@ TEST(KeyWait, AFailingRunShowsItsMessageAndWaitsForOneKeyWithoutEcho) {
     close(t.master);
     close(t.slave);
   }
+}
+
+// Standard output redirected to a file: the run still waits on the terminal, and the message
+// reaches the file only when the process ends, after the key.
+TEST(KeyWait, WithStandardOutputInAFileTheMessageFollowsTheKey) {
+  ScratchDir dir;
+  Terminal t = OpenTerminal();
+  if (t.slave < 0) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+  const pid_t child = StartFailingRun(t, dir, "console.txt");
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitsForAKey(t.slave));
+  EXPECT_EQ(dir.Read("console.txt"), "");
+  EXPECT_TRUE(StillRunning(child));
+  ASSERT_EQ(write(t.master, "k", 1), 1);
+  bool hung = false;
+  const int status = StatusAfterExit(child, &hung);
+  EXPECT_FALSE(hung);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(dir.Read("console.txt"), "Usage QUELMOR file.MDL\r\n");
+  EXPECT_EQ(ReadTerminal(t.master, 50ms), "") << "written or echoed on the terminal";
+  close(t.master);
+  close(t.slave);
 }
 
 // A signal from outside during the wait (kill, the terminal hanging up) ends the process as
