@@ -12,7 +12,7 @@ workers=${FUZZ_WORKERS:-2}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DQUELMOR_FUZZ=ON -DQUELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j 4 --target quelmor_convert_fuzzer
+cmake --build "$build" -j "${JOBS:-4}" --target quelmor_convert_fuzzer
 
 # The kept findings first, in this build's small-buffer configuration.
 if ls fuzz/regressions/* >/dev/null 2>&1; then

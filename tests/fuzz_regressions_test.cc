@@ -37,6 +37,20 @@ TEST(FuzzRegressions, EveryKeptInputAndExampleKeepsTheInvariants) {
   }
 }
 
+// The densest output that records can make, face lists of 255 corners at the widest
+// coordinates, stays within the bound, and not far below it: the bound is not loose.
+TEST(FuzzRegressions, TheDensestRecordsStayWithinTheOutputBound) {
+  ModelBuilder model;
+  model.VertexList29(std::vector<ModelPoint>(255, ModelPoint{-32768, -32768, 32767}));
+  for (int i = 0; i < 100; ++i) model.FaceList2A(std::vector<int>(255, 1));
+  const Outputs out = ConvertInMemory(model.bytes());
+  EXPECT_EQ(fuzz::CheckConversionInvariants(model.bytes(), {out.dxf, out.trace, out.console}), "");
+  const double per_byte =
+      static_cast<double>(out.dxf.size() + out.trace.size() + out.console.size()) /
+      static_cast<double>(model.bytes().size() + 1);
+  EXPECT_GT(per_byte, 0.8 * fuzz::kMaxOutputPerInputByte);
+}
+
 // A model that writes every kind of output, so that each kind of damage below has something
 // to damage.
 ModelBuilder SampleModel() {
