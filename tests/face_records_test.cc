@@ -6,23 +6,10 @@
 #include "convert_in_memory.h"
 #include "expected_output.h"
 #include "model_builder.h"
+#include "numbered_slots.h"
 
 namespace quelmor::testing {
 namespace {
-
-// Slot k holds the point (k, -10k, 100k) after this list (a = k, b = 100k, c = 10k), so every
-// corner in the drawing tells which slot it came from.
-ModelBuilder WithNumberedSlots(int slots = 255) {
-  std::vector<ModelPoint> points;
-  for (int k = 1; k <= slots; ++k) points.push_back({k, 100 * k, 10 * k});
-  ModelBuilder model;
-  model.VertexList29(points);
-  return model;
-}
-
-DxfPoint P(int slot) {
-  return slot == 0 ? DxfPoint{} : DxfPoint{double(slot), -10.0 * slot, 100.0 * slot};
-}
 
 constexpr std::int64_t kLayer = 6000;
 const std::int64_t kFacePosition = 6000 + 6 + 12 * 255;
@@ -46,7 +33,7 @@ std::vector<int> Slots(int count, int first = 1) {
 enum class Kind { k2A, k7A, k3E };
 
 Outputs ConvertFace(Kind kind, const std::vector<int>& slots) {
-  ModelBuilder model = WithNumberedSlots();
+  ModelBuilder model = WithNumberedSlots(255);
   switch (kind) {
     case Kind::k2A:
       model.FaceList2A(slots, 0x77);
@@ -135,7 +122,7 @@ TEST(FaceRecords, TraceLinesAndSizes) {
       {Kind::k3E, 0, "3e - 0", 14}, {Kind::k3E, 1, "3e - 1", 16}, {Kind::k3E, 255, "3e - 255", 524},
   };
   for (const auto& c : cases) {
-    ModelBuilder model = WithNumberedSlots();
+    ModelBuilder model = WithNumberedSlots(255);
     const std::vector<int> slots = Slots(c.count);
     if (c.kind == Kind::k2A) model.FaceList2A(slots);
     if (c.kind == Kind::k7A) model.FaceList7A(slots);
@@ -149,7 +136,7 @@ TEST(FaceRecords, TraceLinesAndSizes) {
 }
 
 TEST(FaceRecords, NothingPassesFromOneRecordToTheNextThroughTheCornerList) {
-  ModelBuilder model = WithNumberedSlots();
+  ModelBuilder model = WithNumberedSlots(255);
   model.FaceList2A(Slots(200, 50));  // fills corner entries 0 to 199
   model.FaceList2A({7, 8, 9, 10, 11});
   const Outputs out = ConvertInMemory(model.bytes());

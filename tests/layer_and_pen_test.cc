@@ -6,22 +6,12 @@
 #include "convert_in_memory.h"
 #include "expected_output.h"
 #include "model_builder.h"
+#include "numbered_slots.h"
 
 namespace quelmor::testing {
 namespace {
 
-// Slots 1 to 9 hold (k, -10k, 100k).
-ModelBuilder WithSlots() {
-  std::vector<ModelPoint> points;
-  for (int k = 1; k <= 9; ++k) points.push_back({k, 100 * k, 10 * k});
-  ModelBuilder model;
-  model.VertexList29(points);
-  return model;
-}
-
-DxfPoint P(int slot) {
-  return slot == 0 ? DxfPoint{} : DxfPoint{double(slot), -10.0 * slot, 100.0 * slot};
-}
+ModelBuilder WithSlots() { return WithNumberedSlots(9); }
 
 constexpr std::int64_t kListLayer = 6000;
 constexpr std::int64_t kAfterList = 6000 + 6 + 12 * 9;
