@@ -12,8 +12,13 @@
 
 namespace quelmor {
 
+// The fuzz build makes the buffer small, so that text often meets its end.
+#ifndef QUELMOR_OUTPUT_BUFFER_BYTES
+#define QUELMOR_OUTPUT_BUFFER_BYTES (64 * 1024)
+#endif
+
 struct OutputWriter {
-  static constexpr std::size_t kCapacity = 64 * 1024;
+  static constexpr std::size_t kCapacity = QUELMOR_OUTPUT_BUFFER_BYTES;
 
   ByteSink sink;
   bool unbuffered = false;  // hand every piece of text to the sink at once
