@@ -57,6 +57,10 @@ std::string ConverterPath() {
   return QUELMOR_BINARY;
 }
 
+bool ConverterIsTheBuildsOwn() {
+  return getenv("QUELMOR_BINARY") == nullptr;
+}
+
 namespace {
 
 void ReadAll(int fd, std::string& into, long stop_after) {

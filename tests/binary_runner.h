@@ -46,8 +46,13 @@ struct RunOptions {
   const char* failCloseOf = nullptr;
 };
 
-// The converter under test: the build's own binary.
+// The converter under test: the build's own binary, or the command that QUELMOR_BINARY names
+// (the Windows build run through wine, say).
 std::string ConverterPath();
+
+// True when the converter under test is the build's own native binary, into which a library
+// can be preloaded.
+bool ConverterIsTheBuildsOwn();
 
 // Runs the converter with `arguments` (the program's name is added) in `directory`, standard
 // input from /dev/null, in a session of its own.

@@ -103,8 +103,12 @@ TEST(EndToEnd, TheDrawingLandsBesideTheModelAndTheTraceLogInTheCurrentDirectory)
   EXPECT_TRUE(dir.Exists("my.models/set/ship.dxf"));
   EXPECT_TRUE(dir.Exists("Dbg.txt"));
   EXPECT_FALSE(dir.Exists("my.models/set/Dbg.txt"));
+}
 
-  // A name of dots alone gives ".dxf" in its directory.
+// Where a file's name can be dots alone (not on Windows, where "..." names the directory).
+TEST(EndToEnd, AModelNamedWithDotsAloneGivesDotDxfInItsDirectory) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "my.models");
   dir.Write("my.models/...", SampleModel().str());
   EXPECT_EQ(RunConverter(dir.path(), {"my.models/..."}).status, 0);
   EXPECT_EQ(dir.Read("my.models/.dxf"), ConvertInMemory(SampleModel().bytes()).dxf);
@@ -303,8 +307,10 @@ std::vector<FaultCase> OutputFaultCases() {
                                   {"Dbg.txt", Digest(out.trace)}},
                    .model = "m.mdl"});
 
-  // A close that reports a failure (the last of the data lost on its way to the disk).
+  // A close that reports a failure (the last of the data lost on its way to the disk), made
+  // by a library preloaded into the build's own binary.
   for (const char* output : {"m.dxf", "Dbg.txt"}) {
+    if (!ConverterIsTheBuildsOwn()) break;
     cases.push_back({.name = std::string("the close of ") + output + " fails",
                      .prepare = [=](const ScratchDir& d) { d.Write("m.mdl", sample.str()); },
                      .arguments = {"m.mdl"},
