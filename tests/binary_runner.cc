@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,10 @@ std::string ConverterPath() {
   return QUELMOR_BINARY;
 }
 
+bool ConverterIsTheBuildsOwn() {
+  return getenv("QUELMOR_BINARY") == nullptr;
+}
+
 namespace {
 
 void ReadAll(int fd, std::string& into, long stop_after) {
@@ -99,6 +104,19 @@ RunResult RunConverter(const fs::path& directory, const std::vector<std::string>
     close(err_pipe[0]);
     close(err_pipe[1]);
     if (options.closeStdout) close(1);
+    if (options.fileSizeLimit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{static_cast<rlim_t>(options.fileSizeLimit),
+                         static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
+    if (options.failCloseOf != nullptr) {
+      setenv("LD_PRELOAD", QUELMOR_FAILING_CLOSE, 1);
+      setenv("QUELMOR_FAIL_CLOSE", options.failCloseOf, 1);
+      // The sanitizer runtime wants to be loaded first; the preloaded library holds no
+      // sanitizer code, so the order does not matter here.
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    }
     execv(binary.c_str(), argv.data());
     _exit(127);
   }

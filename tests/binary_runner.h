@@ -39,10 +39,20 @@ struct RunOptions {
   bool closeStdout = false;  // start with standard output closed
   // Standard output goes to a pipe whose reader stops after this many bytes (-1: reads all).
   long readerStopsAfter = -1;
+  // Files may grow to this many bytes, as on a disk that fills up (-1: no limit); a write past
+  // it fails instead of raising a signal.
+  long fileSizeLimit = -1;
+  // The close of the output with this file name reports a failure (the file is still closed).
+  const char* failCloseOf = nullptr;
 };
 
-// The converter under test: the build's own binary.
+// The converter under test: the build's own binary, or the command that QUELMOR_BINARY names
+// (the Windows build run through wine, say).
 std::string ConverterPath();
+
+// True when the converter under test is the build's own native binary, into which a library
+// can be preloaded.
+bool ConverterIsTheBuildsOwn();
 
 // Runs the converter with `arguments` (the program's name is added) in `directory`, standard
 // input from /dev/null, in a session of its own.

@@ -8,10 +8,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "binary_runner.h"
+#include "conversion_invariants.h"
 #include "convert_in_memory.h"
 #include "expected_output.h"
 #include "model_builder.h"
@@ -100,8 +103,12 @@ TEST(EndToEnd, TheDrawingLandsBesideTheModelAndTheTraceLogInTheCurrentDirectory)
   EXPECT_TRUE(dir.Exists("my.models/set/ship.dxf"));
   EXPECT_TRUE(dir.Exists("Dbg.txt"));
   EXPECT_FALSE(dir.Exists("my.models/set/Dbg.txt"));
+}
 
-  // A name of dots alone gives ".dxf" in its directory.
+// Where a file's name can be dots alone (not on Windows, where "..." names the directory).
+TEST(EndToEnd, AModelNamedWithDotsAloneGivesDotDxfInItsDirectory) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "my.models");
   dir.Write("my.models/...", SampleModel().str());
   EXPECT_EQ(RunConverter(dir.path(), {"my.models/..."}).status, 0);
   EXPECT_EQ(dir.Read("my.models/.dxf"), ConvertInMemory(SampleModel().bytes()).dxf);
@@ -118,120 +125,336 @@ TEST(EndToEnd, ExistingOutputsAreWrittenAnew) {
   EXPECT_EQ(dir.Read("Dbg.txt"), expected.trace);
 }
 
-// Each set-up failure: its message, status 1, and exactly the files it leaves.
-TEST(EndToEnd, SetUpFailuresLeaveTheirFilesAsTheyWere) {
+// One case of bad input or a failing environment: what the directory holds before the run,
+// the run, and everything it must leave: status, console text, and every file byte for byte.
+struct FaultCase {
+  std::string name{};
+  std::function<void(const ScratchDir&)> prepare{};
+  std::vector<std::string> arguments{};
+  RunOptions options{};
+  int status = 0;
+  std::string console{};
+  bool consoleMayBeCut = false;  // a reader that went away saw only the start of it
+  std::map<std::string, std::string> filesAfter{};  // name -> Digest, "<dir>" or "-> target"
+  std::string model{};  // the model file, hashed before and after the run ("" if there is none)
+  // The model's bytes, when the outputs must also keep the fuzz target's invariants.
+  std::optional<std::vector<std::uint8_t>> checkInvariantsOf{};
+};
+
+// Argument, opening and creation failures: the message, status 1, exactly the files that the
+// failure leaves (nothing created or truncated but an empty drawing when only the trace log
+// fails).
+std::vector<FaultCase> SetUpFailureCases() {
   const std::string model_bytes = SampleModel().str();
   const std::string model = Digest(model_bytes);
   const std::string old_trace_bytes = "old trace\n";
   const std::string old_trace = Digest(old_trace_bytes);
   const std::string empty = Digest("");
-  const struct {
-    const char* name;
-    std::function<void(const ScratchDir&)> prepare;
-    std::vector<std::string> arguments;
-    std::string message;
-    std::map<std::string, std::string> filesAfter;
-  } cases[] = {
-      {"no argument",
-       [&](const ScratchDir& d) { d.Write("Dbg.txt", old_trace_bytes); },
-       {},
-       "Usage QUELMOR file.MDL\r\n",
-       {{"Dbg.txt", old_trace}}},
-      {"two arguments",
-       [&](const ScratchDir& d) { d.Write("m.mdl", model_bytes); },
-       {"m.mdl", "m.mdl"},
-       "Usage QUELMOR file.MDL\r\n",
-       {{"m.mdl", model}}},
-      {"missing model", [](const ScratchDir&) {}, {"missing.mdl"}, "cannot open inputfile\r\n", {}},
-      {"empty argument", [](const ScratchDir&) {}, {""}, "cannot open inputfile\r\n", {}},
-      {"a directory",
-       [](const ScratchDir& d) { fs::create_directory(d.path() / "models.mdl"); },
-       {"models.mdl"},
-       "cannot open inputfile\r\n",
-       {{"models.mdl", "<dir>"}}},
-      {"the drawing's name is a directory",
-       [&](const ScratchDir& d) {
-         d.Write("m.mdl", model_bytes);
-         fs::create_directory(d.path() / "m.dxf");
-       },
-       {"m.mdl"},
-       "cannot open outputfile\r\n",
-       {{"m.mdl", model}, {"m.dxf", "<dir>"}}},
-      {"the trace log's name is a directory",
-       [&](const ScratchDir& d) {
-         d.Write("m.mdl", model_bytes);
-         fs::create_directory(d.path() / "Dbg.txt");
-       },
-       {"m.mdl"},
-       "cannot open outputfile\r\n",
-       {{"m.mdl", model}, {"m.dxf", empty}, {"Dbg.txt", "<dir>"}}},
-      {"the model would be its own drawing",
-       [&](const ScratchDir& d) { d.Write("m.dxf", model_bytes); },
-       {"m.dxf"},
-       "cannot open outputfile\r\n",
-       {{"m.dxf", model}}},
-      {"the drawing's name links to the model",
-       [&](const ScratchDir& d) {
-         d.Write("m.mdl", model_bytes);
-         fs::create_symlink("m.mdl", d.path() / "m.dxf");
-       },
-       {"m.mdl"},
-       "cannot open outputfile\r\n",
-       {{"m.mdl", model}, {"m.dxf", "-> m.mdl"}}},
-      {"the model would be its own trace log",
-       [&](const ScratchDir& d) { d.Write("Dbg.txt", model_bytes); },
-       {"Dbg.txt"},
-       "cannot open outputfile\r\n",
-       {{"Dbg.txt", model}, {"Dbg.dxf", empty}}},
-      {"the trace log is a hard link to the model",
-       [&](const ScratchDir& d) {
-         fs::create_directory(d.path() / "in");
-         d.Write("in/m.mdl", model_bytes);
-         fs::create_hard_link(d.path() / "in/m.mdl", d.path() / "Dbg.txt");
-       },
-       {"in/m.mdl"},
-       "cannot open outputfile\r\n",
-       {{"in", "<dir>"}, {"in/m.mdl", model}, {"in/m.dxf", empty}, {"Dbg.txt", model}}},
+  const std::string usage = "Usage QUELMOR file.MDL\r\n";
+  const std::string no_input = "cannot open inputfile\r\n";
+  const std::string no_output = "cannot open outputfile\r\n";
+  auto write_model = [=](const std::string& name) {
+    return [=](const ScratchDir& d) { d.Write(name, model_bytes); };
   };
-  for (const auto& c : cases) {
+  return {
+      {.name = "no argument",
+       .prepare = [=](const ScratchDir& d) { d.Write("Dbg.txt", old_trace_bytes); },
+       .status = 1,
+       .console = usage,
+       .filesAfter = {{"Dbg.txt", old_trace}}},
+      {.name = "two arguments",
+       .prepare = write_model("m.mdl"),
+       .arguments = {"m.mdl", "m.mdl"},
+       .status = 1,
+       .console = usage,
+       .filesAfter = {{"m.mdl", model}},
+       .model = "m.mdl"},
+      {.name = "missing model",
+       .prepare = [](const ScratchDir&) {},
+       .arguments = {"missing.mdl"},
+       .status = 1,
+       .console = no_input},
+      {.name = "empty argument",
+       .prepare = [](const ScratchDir&) {},
+       .arguments = {""},
+       .status = 1,
+       .console = no_input},
+      {.name = "a directory",
+       .prepare = [](const ScratchDir& d) { fs::create_directory(d.path() / "models.mdl"); },
+       .arguments = {"models.mdl"},
+       .status = 1,
+       .console = no_input,
+       .filesAfter = {{"models.mdl", "<dir>"}}},
+      {.name = "the drawing's name is a directory",
+       .prepare =
+           [=](const ScratchDir& d) {
+             d.Write("m.mdl", model_bytes);
+             fs::create_directory(d.path() / "m.dxf");
+           },
+       .arguments = {"m.mdl"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"m.mdl", model}, {"m.dxf", "<dir>"}},
+       .model = "m.mdl"},
+      {.name = "the drawing's name leads into a missing directory",
+       .prepare =
+           [=](const ScratchDir& d) {
+             d.Write("m.mdl", model_bytes);
+             fs::create_symlink("nowhere/m.dxf", d.path() / "m.dxf");
+           },
+       .arguments = {"m.mdl"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"m.mdl", model}, {"m.dxf", "-> nowhere/m.dxf"}},
+       .model = "m.mdl"},
+      {.name = "the trace log's name is a directory",
+       .prepare =
+           [=](const ScratchDir& d) {
+             d.Write("m.mdl", model_bytes);
+             fs::create_directory(d.path() / "Dbg.txt");
+           },
+       .arguments = {"m.mdl"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"m.mdl", model}, {"m.dxf", empty}, {"Dbg.txt", "<dir>"}},
+       .model = "m.mdl"},
+      {.name = "the model would be its own drawing",
+       .prepare = write_model("m.dxf"),
+       .arguments = {"m.dxf"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"m.dxf", model}},
+       .model = "m.dxf"},
+      {.name = "the drawing's name links to the model",
+       .prepare =
+           [=](const ScratchDir& d) {
+             d.Write("m.mdl", model_bytes);
+             fs::create_symlink("m.mdl", d.path() / "m.dxf");
+           },
+       .arguments = {"m.mdl"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"m.mdl", model}, {"m.dxf", "-> m.mdl"}},
+       .model = "m.mdl"},
+      {.name = "the model would be its own trace log",
+       .prepare = write_model("Dbg.txt"),
+       .arguments = {"Dbg.txt"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"Dbg.txt", model}, {"Dbg.dxf", empty}},
+       .model = "Dbg.txt"},
+      {.name = "the trace log is a hard link to the model",
+       .prepare =
+           [=](const ScratchDir& d) {
+             fs::create_directory(d.path() / "in");
+             d.Write("in/m.mdl", model_bytes);
+             fs::create_hard_link(d.path() / "in/m.mdl", d.path() / "Dbg.txt");
+           },
+       .arguments = {"in/m.mdl"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter =
+           {{"in", "<dir>"}, {"in/m.mdl", model}, {"in/m.dxf", empty}, {"Dbg.txt", model}},
+       .model = "in/m.mdl"},
+  };
+}
+
+// Outputs that fail after set-up (a full disk) and a console that goes away. A lost output
+// ends the run with "cannot write outputfile" and status 1 instead of a false success; a lost
+// console loses only console text.
+std::vector<FaultCase> OutputFaultCases() {
+  const ModelBuilder sample = SampleModel();
+  const std::string model = Digest(sample.str());
+  const Outputs out = ConvertInMemory(sample.bytes());
+  const std::string cannot_write = "cannot write outputfile\r\n";
+  auto with_link = [=](const std::string& name, const std::string& target) {
+    return [=](const ScratchDir& d) {
+      d.Write("m.mdl", sample.str());
+      fs::create_symlink(target, d.path() / name);
+    };
+  };
+  std::vector<FaultCase> cases;
+  if (access("/dev/full", W_OK) == 0) {
+    cases.push_back({.name = "the drawing on a full disk",
+                     .prepare = with_link("m.dxf", "/dev/full"),
+                     .arguments = {"m.mdl"},
+                     .status = 1,
+                     .console = out.console + cannot_write,
+                     .filesAfter = {{"m.mdl", model},
+                                    {"m.dxf", "-> /dev/full"},
+                                    {"Dbg.txt", Digest(out.trace)}},
+                     .model = "m.mdl"});
+    cases.push_back(
+        {.name = "the trace log on a full disk",
+         .prepare = with_link("Dbg.txt", "/dev/full"),
+         .arguments = {"m.mdl"},
+         .status = 1,
+         .console = out.console + cannot_write,
+         .filesAfter = {{"m.mdl", model}, {"m.dxf", Digest(out.dxf)}, {"Dbg.txt", "-> /dev/full"}},
+         .model = "m.mdl"});
+  }
+  // A disk that fills up part of the way through the drawing: what fitted stays, the run
+  // reports the loss.
+  const long room = 1000;
+  cases.push_back({.name = "the drawing outgrows the room left on the disk",
+                   .prepare = [=](const ScratchDir& d) { d.Write("m.mdl", sample.str()); },
+                   .arguments = {"m.mdl"},
+                   .options = {.fileSizeLimit = room},
+                   .status = 1,
+                   .console = out.console + cannot_write,
+                   .filesAfter = {{"m.mdl", model},
+                                  {"m.dxf", Digest(out.dxf.substr(0, room))},
+                                  {"Dbg.txt", Digest(out.trace)}},
+                   .model = "m.mdl"});
+
+  // A close that reports a failure (the last of the data lost on its way to the disk), made
+  // by a library preloaded into the build's own binary.
+  for (const char* output : {"m.dxf", "Dbg.txt"}) {
+    if (!ConverterIsTheBuildsOwn()) break;
+    cases.push_back({.name = std::string("the close of ") + output + " fails",
+                     .prepare = [=](const ScratchDir& d) { d.Write("m.mdl", sample.str()); },
+                     .arguments = {"m.mdl"},
+                     .options = {.failCloseOf = output},
+                     .status = 1,
+                     .console = out.console + cannot_write,
+                     .filesAfter = {{"m.mdl", model},
+                                    {"m.dxf", Digest(out.dxf)},
+                                    {"Dbg.txt", Digest(out.trace)}},
+                     .model = "m.mdl"});
+  }
+
+  // Lots of console lines (a stretch of bytes that start no record), for a reader to lose.
+  ModelBuilder noisy;
+  noisy.Bytes(std::vector<std::uint8_t>(300000, 0x01)).Bytes(sample.bytes());
+  const Outputs noisy_out = ConvertInMemory(noisy.bytes());
+  for (const auto& [name, options] :
+       {std::pair{"standard output closed", RunOptions{.closeStdout = true}},
+        std::pair{"the console's reader goes away", RunOptions{.readerStopsAfter = 10}}}) {
+    cases.push_back({.name = name,
+                     .prepare = [=](const ScratchDir& d) { d.Write("m.mdl", noisy.str()); },
+                     .arguments = {"m.mdl"},
+                     .options = options,
+                     .status = 0,
+                     .console = options.closeStdout ? "" : noisy_out.console,
+                     .consoleMayBeCut = true,
+                     .filesAfter = {{"m.mdl", Digest(noisy.str())},
+                                    {"m.dxf", Digest(noisy_out.dxf)},
+                                    {"Dbg.txt", Digest(noisy_out.trace)}},
+                     .model = "m.mdl"});
+  }
+  return cases;
+}
+
+// Every record kind, cut at every length inside it by the file's end: the scan ends, status
+// 0, and the outputs are the library's for those bytes and keep every invariant.
+std::vector<FaultCase> CutModelCases() {
+  auto zeros = [](int n) { return std::vector<std::uint8_t>(static_cast<std::size_t>(n), 0); };
+  auto skipped = [&](int opcode, int size, int guard_index = 0, int guard = 0) {
+    std::vector<std::uint8_t> bytes = zeros(size);
+    bytes[0] = static_cast<std::uint8_t>(opcode);
+    if (guard_index != 0)
+      bytes[static_cast<std::size_t>(guard_index)] = static_cast<std::uint8_t>(guard);
+    return bytes;
+  };
+  const std::vector<ModelPoint> points = {
+      {1, 2, 3}, {-4, 5, 6}, {7, -8, 9}, {10, 11, -12}, {3, 3, 3}};
+  auto record = [&](const std::function<void(ModelBuilder&)>& add) {
+    ModelBuilder head, whole;
+    add(whole);
+    return std::vector<std::uint8_t>(whole.bytes().begin() + static_cast<long>(head.bytes().size()),
+                                     whole.bytes().end());
+  };
+  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> records = {
+      {"2a", record([](ModelBuilder& m) {
+         m.FaceList2A({1, 2, 3, 4, 5});
+       })},
+      {"1a", record([&](ModelBuilder& m) {
+         m.VertexList1A({points[0], points[1], points[2]});
+       })},
+      {"0d", record([](ModelBuilder& m) { m.Marker0D(0x00, 0x80); })},
+      {"0f", record([](ModelBuilder& m) { m.MoveTo(2); })},
+      {"10", record([](ModelBuilder& m) { m.LineTo(3); })},
+      {"18", skipped(0x18, 24)},
+      {"22", skipped(0x22, 2)},
+      {"23", skipped(0x23, 4)},
+      {"24", record([](ModelBuilder& m) { m.ViewEffect24(0x52); })},
+      {"25", skipped(0x25, 14)},
+      {"29", record([&](ModelBuilder& m) {
+         m.VertexList29({points[0], points[1], points[2]});
+       })},
+      {"38", skipped(0x38, 2)},
+      {"39", record([](ModelBuilder& m) { m.ViewEffect39(0x5C).Bytes({0x29}); })},
+      {"3e", record([](ModelBuilder& m) {
+         m.Face3E({1, 2, 3, 4, 5});
+       })},
+      {"43", skipped(0x43, 26)},
+      {"46", skipped(0x46, 22)},
+      {"48", skipped(0x48, 28, 2, 0xFF)},
+      {"50", skipped(0x50, 4, 3, 0xF0)},
+      {"51", skipped(0x51, 4, 3, 0xF0)},
+      {"52", skipped(0x52, 4, 3, 0xF0)},
+      {"7a", record([](ModelBuilder& m) {
+         m.FaceList7A({1, 2, 3, 4, 5});
+       })},
+  };
+  std::vector<FaultCase> cases;
+  for (const auto& [opcode, bytes] : records) {
+    ModelBuilder whole;
+    whole.VertexList29(points).MoveTo(1).Bytes(bytes);
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      const std::vector<std::uint8_t> model(
+          whole.bytes().begin(), whole.bytes().end() - static_cast<long>(bytes.size() - cut));
+      const std::string model_text(model.begin(), model.end());
+      const Outputs out = ConvertInMemory(model);
+      cases.push_back({.name = "record " + opcode + " cut after " + std::to_string(cut) + " of " +
+                               std::to_string(bytes.size()) + " bytes",
+                       .prepare = [=](const ScratchDir& d) { d.Write("m.mdl", model_text); },
+                       .arguments = {"m.mdl"},
+                       .status = 0,
+                       .console = out.console,
+                       .filesAfter = {{"m.mdl", Digest(model_text)},
+                                      {"m.dxf", Digest(out.dxf)},
+                                      {"Dbg.txt", Digest(out.trace)}},
+                       .model = "m.mdl",
+                       .checkInvariantsOf = model});
+    }
+  }
+  return cases;
+}
+
+TEST(EndToEnd, BadInputAndFaultsLeaveExactlyTheirFiles) {
+  std::vector<FaultCase> cases = SetUpFailureCases();
+  for (auto* more : {&OutputFaultCases, &CutModelCases}) {
+    for (FaultCase& c : more()) cases.push_back(std::move(c));
+  }
+  for (const FaultCase& c : cases) {
     ScratchDir dir;
     c.prepare(dir);
-    const RunResult run = RunConverter(dir.path(), c.arguments);
+    const std::optional<std::string> model_before =
+        c.model.empty() ? std::nullopt : dir.Read(c.model);
+    ASSERT_TRUE(c.model.empty() || model_before) << c.name;
+
+    const RunResult run = RunConverter(dir.path(), c.arguments, c.options);
     EXPECT_TRUE(run.exited) << c.name;
-    EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.console, c.message) << c.name;
+    EXPECT_EQ(run.status, c.status) << c.name;
+    if (c.consoleMayBeCut) {
+      EXPECT_EQ(run.console, c.console.substr(0, run.console.size())) << c.name;
+    } else {
+      EXPECT_EQ(run.console, c.console) << c.name;
+    }
     EXPECT_EQ(run.errors, "") << c.name;
     EXPECT_EQ(Listing(dir.path()), c.filesAfter) << c.name;
-  }
-}
-
-TEST(EndToEnd, AFullDiskIsReportedAndNotTakenForSuccess) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-  for (const char* output : {"m.dxf", "Dbg.txt"}) {
-    ScratchDir dir;
-    dir.Write("m.mdl", SampleModel().str());
-    fs::create_symlink("/dev/full", dir.path() / output);
-    const RunResult run = RunConverter(dir.path(), {"m.mdl"});
-    EXPECT_EQ(run.status, 1) << output;
-    const Outputs expected = ConvertInMemory(SampleModel().bytes());
-    EXPECT_EQ(run.console, expected.console + "cannot write outputfile\r\n") << output;
-  }
-}
-
-TEST(EndToEnd, ALostConsoleReaderDoesNotStopTheDrawing) {
-  // Lots of console lines: a stretch of bytes that start no record.
-  ModelBuilder model;
-  model.Bytes(std::vector<std::uint8_t>(300000, 0x01)).Bytes(SampleModel().bytes());
-  const Outputs expected = ConvertInMemory(model.bytes());
-  for (const RunOptions& options :
-       {RunOptions{.closeStdout = true}, RunOptions{.readerStopsAfter = 10}}) {
-    ScratchDir dir;
-    dir.Write("m.mdl", model.str());
-    const RunResult run = RunConverter(dir.path(), {"m.mdl"}, options);
-    EXPECT_TRUE(run.exited);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.Read("m.dxf"), expected.dxf);
-    EXPECT_EQ(dir.Read("Dbg.txt"), expected.trace);
+    if (!c.model.empty()) {
+      EXPECT_EQ(Digest(dir.Read(c.model).value_or("(gone)")), Digest(*model_before))
+          << c.name << ": the model file changed";
+    }
+    if (c.checkInvariantsOf) {
+      EXPECT_EQ(fuzz::CheckConversionInvariants(*c.checkInvariantsOf,
+                                                {dir.Read("m.dxf").value_or(""),
+                                                 dir.Read("Dbg.txt").value_or(""), run.console}),
+                "")
+          << c.name;
+    }
   }
 }
 

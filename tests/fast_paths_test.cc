@@ -104,6 +104,10 @@ TEST(FastPaths, FixedEqualsTheGeneralFormatForWholeNumbers) {
     const double value = static_cast<double>(v);
     ASSERT_EQ(f.Fixed(value), f.GeneralFixed(value)) << v;
   }
+  // The room that the writer reserves for a coordinate, which is a float.
+  EXPECT_LE(f.Fixed(-std::numeric_limits<float>::max()).size(), kMaxFloatFixedLength);
+  EXPECT_EQ(f.Fixed(-std::numeric_limits<float>::max()),
+            f.GeneralFixed(-std::numeric_limits<float>::max()));
   EXPECT_EQ(f.Fixed(-0.0), "-0.000000");
   EXPECT_EQ(f.Fixed(static_cast<double>(-0.0f)), "-0.000000");
   EXPECT_EQ(f.Fixed(0.0), "0.000000");

@@ -11,7 +11,9 @@
 namespace quelmor::testing {
 namespace {
 
-ModelBuilder WithSlots() { return WithNumberedSlots(9); }
+ModelBuilder WithSlots() {
+  return WithNumberedSlots(9);
+}
 
 constexpr std::int64_t kListLayer = 6000;
 constexpr std::int64_t kAfterList = 6000 + 6 + 12 * 9;

@@ -12,9 +12,14 @@
 
 namespace quelmor {
 
+// Large enough that the system calls cost little beside the copying of the text. The fuzz build
+// makes the buffer small, so that text often meets its end.
+#ifndef QUELMOR_OUTPUT_BUFFER_BYTES
+#define QUELMOR_OUTPUT_BUFFER_BYTES (256 * 1024)
+#endif
+
 struct OutputWriter {
-  // Large enough that the system calls cost little beside the copying of the text.
-  static constexpr std::size_t kCapacity = 256 * 1024;
+  static constexpr std::size_t kCapacity = QUELMOR_OUTPUT_BUFFER_BYTES;
 
   ByteSink sink;
   bool unbuffered = false;  // hand every piece of text to the sink at once

@@ -103,6 +103,8 @@ template <typename T>
 consteval std::size_t MaxLength() {
   if constexpr (std::same_as<T, DecimalCounter>) {
     return kMaxCounterLength;
+  } else if constexpr (std::same_as<T, float>) {
+    return kMaxFloatFixedLength;
   } else if constexpr (std::floating_point<T>) {
     return kMaxFixedLength;
   } else {

@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxDecimalLength = 20;  // "-9223372036854775808"
 inline constexpr std::size_t kMaxHexLength = 16;
 // The largest double in fixed point: 309 digits, the point, six digits and a sign.
 inline constexpr std::size_t kMaxFixedLength = 320;
+// The same for a float widened to a double, as every coordinate is: 39 digits, the point, six
+// digits and a sign, and room for the words that the short paths store.
+inline constexpr std::size_t kMaxFloatFixedLength = 48;
 
 // The room at `out` must be the length named for the format (kMaxDecimalLength, ...), whatever
 // the value: the digits are stored in whole words.

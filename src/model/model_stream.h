@@ -17,8 +17,14 @@ inline constexpr std::size_t kWindowSize = 2048;
 // 3066 bytes) fits, so a list longer than the window is still decoded from the file's own bytes.
 inline constexpr std::size_t kRecordReach = 3072;
 
+// The fuzz build makes the buffer small, so that every input crosses refills.
+#ifndef QUELMOR_MODEL_BUFFER_BYTES
+#define QUELMOR_MODEL_BUFFER_BYTES (256 * 1024)
+#endif
+
 struct ModelStream {
-  static constexpr std::size_t kCapacity = 256 * 1024;
+  static constexpr std::size_t kCapacity = QUELMOR_MODEL_BUFFER_BYTES;
+  static_assert(kCapacity > kRecordReach, "a pass must fit in the buffer");
 
   ByteSource source;
   // kCapacity bytes of the file, then room for the zero bytes that stand in for what lies

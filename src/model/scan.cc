@@ -1,5 +1,7 @@
 #include "model/scan.h"
 
+#include <algorithm>
+
 #include "driver/console_note.h"
 #include "model/record_table.h"
 
@@ -15,7 +17,9 @@ constexpr FixedString kUnrecognisedLine = "%ld:%x\n";
 constexpr std::size_t kMostUnrecognisedLine =
     kMostText<kUnrecognisedLine, DecimalCounter, unsigned>;
 // Lines formatted into the console buffer between two checks of its room.
-constexpr std::size_t kLinesPerReservation = 64;
+constexpr std::size_t kLinesPerReservation =
+    std::min<std::size_t>(64, OutputWriter::kCapacity / kMostUnrecognisedLine);
+static_assert(kLinesPerReservation >= 1);
 
 void ReportUnrecognised(ConversionState& state, std::int64_t position, std::uint8_t candidate) {
   ConsoleNote<kUnrecognisedLine>(state, position, unsigned{candidate});

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "platform/platform.h"
 
@@ -123,6 +124,41 @@ bool WriteStdout(const void* data, std::size_t size) {
   return WriteAll(STDOUT_FILENO, data, size);
 }
 
+namespace {
+
+// The signals that ask a process to end. The wait takes no key as a signal, but one sent from
+// outside (kill, a hang-up) must not leave the terminal without echo: the wait ends, the mode
+// is restored, and the signal then ends the process as it would have.
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+// The one piece of state a signal handler may touch: which ending signal arrived during the
+// wait (0: none).
+volatile sig_atomic_t endingSignal = 0;
+
+void NoteEndingSignal(int signal_number) {
+  endingSignal = signal_number;
+}
+
+// Reads one key: its first byte, then whatever of a multi-byte sequence (ESC [ A for an arrow)
+// follows closely, so that nothing of it is left for the shell to read. Returns early when an
+// ending signal arrives.
+void ReadOneKey(int tty) {
+  unsigned char key[64];
+  ssize_t got = -1;
+  while (endingSignal == 0) {
+    got = read(tty, key, 1);
+    if (got >= 0 || errno != EINTR) break;
+  }
+  if (got != 1) return;
+  struct pollfd wait_for_more = {tty, POLLIN, 0};
+  while (endingSignal == 0 && poll(&wait_for_more, 1, kKeySequenceMillis) == 1 &&
+         (wait_for_more.revents & POLLIN) != 0) {
+    if (read(tty, key, sizeof key) <= 0) break;
+  }
+}
+
+}  // namespace
+
 void WaitForKeyPress() {
   // The console is the controlling terminal: standard input may be redirected and must neither
   // feed nor end the wait.
@@ -140,24 +176,23 @@ void WaitForKeyPress() {
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(tty, TCSANOW, &raw) == 0) {
-    unsigned char key[64];
-    ssize_t got;
-    do {
-      got = read(tty, key, 1);
-    } while (got < 0 && errno == EINTR);
-    // A key that sends several bytes (ESC [ A for an arrow) is one key: take in what follows it
-    // closely so that nothing of it is left for the shell to read.
-    if (got == 1) {
-      struct pollfd wait_for_more = {tty, POLLIN, 0};
-      while (poll(&wait_for_more, 1, kKeySequenceMillis) == 1 &&
-             (wait_for_more.revents & POLLIN) != 0) {
-        if (read(tty, key, sizeof key) <= 0) break;
-      }
-    }
+
+  // Handlers without SA_RESTART, so that a signal interrupts the read.
+  struct sigaction noting = {};
+  noting.sa_handler = NoteEndingSignal;
+  sigemptyset(&noting.sa_mask);
+  struct sigaction previous[std::size(kEndingSignals)];
+  endingSignal = 0;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &noting, &previous[i]);
   }
+  if (tcsetattr(tty, TCSANOW, &raw) == 0) ReadOneKey(tty);
   tcsetattr(tty, TCSANOW, &before);
   close(tty);
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &previous[i], nullptr);
+  }
+  if (endingSignal != 0) raise(endingSignal);
 }
 
 void ExitProcess(int status) {

@@ -447,8 +447,8 @@ fi
 note "$passed of $case_count cases passed, Linux build against the x86-64 build under wine"
 
 # The end-to-end tests, run on the Windows build through a wrapper that starts it under wine.
-# Left out: the test whose last case converts a file named "..." in a directory, which on
-# Windows names the directory itself (trailing dots are not part of a name) and is refused.
+# Left out: the test that converts a file named "..." in a directory, which on Windows names
+# the directory itself (trailing dots are not part of a name) and is refused.
 wrapper=$work/quelmor-under-wine
 {
   echo '#!/bin/sh'
@@ -459,7 +459,7 @@ chmod +x "$wrapper"
 note "running the end-to-end tests on the Windows build under wine"
 if ! QUELMOR_BINARY=$wrapper timeout 600 \
   "$root/build-compare-linux/tests/quelmor_end_to_end_tests" \
-  --gtest_filter=-EndToEnd.TheDrawingLandsBesideTheModelAndTheTraceLogInTheCurrentDirectory \
+  --gtest_filter=-EndToEnd.AModelNamedWithDotsAloneGivesDotDxfInItsDirectory \
   >"$work/end-to-end.log" 2>&1; then
   failed=1
   tail -40 "$work/end-to-end.log" >&2
