@@ -60,21 +60,19 @@ char* FormatUnsigned32(char* out, std::uint32_t value) {
   return out + length;
 }
 
+// Each entry from the one of a tenth of its value and its last digit: few enough steps for any
+// compiler's limit on constant evaluation.
 consteval std::array<std::uint64_t, number_detail::kLargestTabled + 1> TabledDigits() {
   std::array<std::uint64_t, number_detail::kLargestTabled + 1> table = {};
   for (std::uint32_t value = 0; value <= number_detail::kLargestTabled; ++value) {
-    char digits[5] = {};
-    std::uint64_t count = 0;
-    std::uint32_t rest = value;
-    do {
-      digits[count++] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest > 0);
-    std::uint64_t word = count << 56;
-    for (std::uint64_t i = 0; i < count; ++i) {
-      word |= std::uint64_t{static_cast<unsigned char>(digits[count - 1 - i])} << (8 * i);
+    const std::uint64_t last_digit = '0' + value % 10;
+    if (value < 10) {
+      table[value] = (std::uint64_t{1} << 56) | last_digit;
+    } else {
+      const std::uint64_t before = table[value / 10];
+      const std::uint64_t count = before >> 56;
+      table[value] = ((count + 1) << 56) | (before & 0xFFFFFFFFFFu) | (last_digit << (8 * count));
     }
-    table[value] = word;
   }
   return table;
 }
