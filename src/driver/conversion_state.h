@@ -42,6 +42,8 @@ struct ConversionState {
   std::int32_t currentPoint = 0;  // the pen's vertex slot
   // The layer last written, as text (length 0 before the first entity).
   DecimalCounter layerText{.length = 0};
+  // The scan position of the last trace line, as text.
+  GrowingDecimal tracePosition;
 };
 
 }  // namespace quelmor

@@ -88,7 +88,8 @@ template <typename T>
 consteval bool Fits(Conversion kind) {
   switch (kind) {
     case Conversion::kDecimal:
-      return (std::integral<T> && std::is_signed_v<T>) || std::same_as<T, DecimalCounter>;
+      return (std::integral<T> && std::is_signed_v<T>) || std::same_as<T, DecimalCounter> ||
+             std::same_as<T, GrowingDecimal>;
     case Conversion::kHex:
       return std::integral<T> && std::is_unsigned_v<T>;
     case Conversion::kFixed:
@@ -101,7 +102,7 @@ consteval bool Fits(Conversion kind) {
 
 template <typename T>
 consteval std::size_t MaxLength() {
-  if constexpr (std::same_as<T, DecimalCounter>) {
+  if constexpr (std::same_as<T, DecimalCounter> || std::same_as<T, GrowingDecimal>) {
     return kMaxCounterLength;
   } else if constexpr (std::same_as<T, float>) {
     return kMaxFloatFixedLength;
@@ -114,7 +115,7 @@ consteval std::size_t MaxLength() {
 
 template <typename T>
 inline char* Convert(char* out, const T& value) {
-  if constexpr (std::same_as<T, DecimalCounter>) {
+  if constexpr (std::same_as<T, DecimalCounter> || std::same_as<T, GrowingDecimal>) {
     return FormatDecimal(out, value);
   } else if constexpr (std::floating_point<T>) {
     return FormatFixed6(out, static_cast<double>(value));
@@ -167,8 +168,8 @@ inline constexpr std::size_t kMostText =
 
 // Writes `kSource` with `args` in place of its conversions at `at`, which has room for
 // kMostText<kSource, Args...> bytes, and returns the end of the text. The arguments must match
-// the conversions in number and kind: a signed integer (or a DecimalCounter) for %d and %ld, an
-// unsigned one for %x, a floating-point value for %f.
+// the conversions in number and kind: a signed integer (or a DecimalCounter or GrowingDecimal) for
+// %d and %ld, an unsigned one for %x, a floating-point value for %f.
 template <FixedString kSource, typename... Args>
 inline char* PrintAt(char* at, const Args&... args) {
   static_assert(print_detail::Matches<kSource, Args...>(),

@@ -140,6 +140,49 @@ inline char* FormatDecimal(char* out, const DecimalCounter& counter) {
   return out + counter.length;
 }
 
+// A number that mostly grows by less than a thousand from one use to the next, as the scan
+// position of each trace line does: kept as the text of its thousands, which changes only every
+// few uses, and written with its last three digits from a table. "%d" and "%ld" write it like
+// the number itself, taking kMaxCounterLength bytes of room.
+struct GrowingDecimal {
+  std::int64_t value = 0;
+  DecimalCounter thousands;  // value / 1000, for a value of 1000 or more
+};
+
+namespace number_detail {
+// The three digits of every number below 1000, leading zeros included, in bytes 0 to 2.
+inline constexpr std::array<std::uint32_t, 1000> kThreeDigits = [] {
+  std::array<std::uint32_t, 1000> table = {};
+  for (std::uint32_t value = 0; value < 1000; ++value) {
+    table[value] = ('0' + value / 100) | ('0' + value / 10 % 10) << 8 | ('0' + value % 10) << 16;
+  }
+  return table;
+}();
+}  // namespace number_detail
+
+// Sets `number` to `value`; the thousands are stepped when they grow by one and formatted
+// afresh only when they jump.
+inline void MoveGrowingDecimal(GrowingDecimal& number, std::int64_t value) {
+  number.value = value;
+  if (value < 1000) return;
+  const std::int64_t thousands = value / 1000;
+  if (thousands == number.thousands.value) return;
+  if (thousands == number.thousands.value + 1) {
+    StepDecimalCounter(number.thousands);
+  } else {
+    number.thousands = DecimalText(thousands);
+  }
+}
+
+inline char* FormatDecimal(char* out, const GrowingDecimal& number) {
+  if (number.value < 1000) return FormatDecimal(out, number.value);
+  out = FormatDecimal(out, number.thousands);
+  const std::uint32_t last_three = number_detail::kThreeDigits[static_cast<std::size_t>(
+      static_cast<std::uint64_t>(number.value) % 1000)];
+  std::memcpy(out, &last_three, 4);  // the fourth byte lies past the end returned
+  return out + 3;
+}
+
 }  // namespace quelmor
 
 #endif  // QUELMOR_DXF_NUMBER_FORMAT_H_

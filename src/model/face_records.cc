@@ -45,12 +45,12 @@ void FaceList(ConversionState& state) {
 
 void OnFaceList2A(ConversionState& state) {
   FaceList<2, false>(state);
-  TraceLine<kTraceFaceList2A>(state, state.scanPosition);
+  TraceLine<kTraceFaceList2A>(state, TracePosition(state));
 }
 
 void OnFaceList7A(ConversionState& state) {
   FaceList<6, true>(state);
-  TraceLine<kTraceFaceList7A>(state, state.scanPosition);
+  TraceLine<kTraceFaceList7A>(state, TracePosition(state));
 }
 
 void OnFace3E(ConversionState& state) {
@@ -71,7 +71,7 @@ void OnFace3E(ConversionState& state) {
     }
     EmitPolyline(state, slots, static_cast<std::size_t>(count));
   }
-  TraceLine<kTraceFace3E>(state, state.scanPosition, count);
+  TraceLine<kTraceFace3E>(state, TracePosition(state), count);
 }
 
 }  // namespace quelmor

@@ -37,19 +37,20 @@ constexpr int kLookAheadByte = 8;  // the byte after the 8-byte 0x39 record
 
 void OnMarker0D(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
-  if (window[2] == 0x00 && window[3] == 0x80) TraceLine<kTraceMarker0D>(state, state.scanPosition);
+  if (window[2] == 0x00 && window[3] == 0x80)
+    TraceLine<kTraceMarker0D>(state, TracePosition(state));
 }
 
 void OnMoveTo(ConversionState& state) {
   state.currentPoint = state.window.bytes[kSlotByte];
-  TraceLine<kTraceMoveTo>(state, state.scanPosition, state.currentPoint);
+  TraceLine<kTraceMoveTo>(state, TracePosition(state), state.currentPoint);
 }
 
 void OnLineTo(ConversionState& state) {
   const std::uint8_t end = state.window.bytes[kSlotByte];
   EmitLine(state, state.currentPoint, end);
   state.currentPoint = end;
-  TraceLine<kTraceLineTo>(state, state.scanPosition, state.currentPoint);
+  TraceLine<kTraceLineTo>(state, TracePosition(state), state.currentPoint);
 }
 
 void OnViewEffect24(ConversionState& state) {
@@ -60,7 +61,7 @@ void OnViewEffect24(ConversionState& state) {
       break;
     }
   }
-  TraceLine<kTraceViewEffect24>(state, state.scanPosition, unsigned{code});
+  TraceLine<kTraceViewEffect24>(state, TracePosition(state), unsigned{code});
 }
 
 void OnViewEffect39(ConversionState& state) {
@@ -72,7 +73,7 @@ void OnViewEffect39(ConversionState& state) {
       break;
     }
   }
-  TraceLine<kTraceViewEffect39>(state, state.scanPosition, unsigned{code});
+  TraceLine<kTraceViewEffect39>(state, TracePosition(state), unsigned{code});
 }
 
 }  // namespace quelmor

@@ -28,7 +28,7 @@ void OnVertexList1A(ConversionState& state) {
     table.z[i + 1] = SignedHigh(entry[3]) * 256.0f + static_cast<float>(entry[2]);
     table.y[i + 1] = -static_cast<float>(entry[4]) - SignedHigh(entry[5]) * 256.0f;
   }
-  TraceLine<kTraceVertexList1A>(state, state.scanPosition, count);
+  TraceLine<kTraceVertexList1A>(state, TracePosition(state), count);
 }
 
 // Works in integers, so a third coordinate of zero gives a y of positive zero. A list of more
@@ -44,7 +44,7 @@ void OnVertexList29(ConversionState& state) {
     table.z[i + 1] = static_cast<float>(DecodeCoordinate(entry[2], entry[3]));
     table.y[i + 1] = static_cast<float>(-DecodeCoordinate(entry[4], entry[5]));
   }
-  TraceLine<kTraceVertexList29>(state, state.scanPosition, count);
+  TraceLine<kTraceVertexList29>(state, TracePosition(state), count);
 }
 
 }  // namespace quelmor
