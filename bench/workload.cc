@@ -16,7 +16,7 @@ constexpr std::uint64_t kFirstRecordOffset = 6001;
 
 consteval std::array<bool, 256> OpcodeBytes() {
   std::array<bool, 256> is_opcode = {};
-  for (const RecordSpec& spec : kRecordTable) is_opcode[spec.opcode] = true;
+  for (const RecordSpec& row : kRecordTable) is_opcode[row.opcode] = true;
   return is_opcode;
 }
 constexpr std::array<bool, 256> kIsOpcode = OpcodeBytes();

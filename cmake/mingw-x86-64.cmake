@@ -1,20 +1,6 @@
 # Cross-compiles the Windows console executable with Debian's mingw-w64 (x86_64):
 #   cmake -S . -B build-win-x86-64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86-64.cmake \
 #     -DQUELMOR_BUILD_TESTS=OFF
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(QUELMOR_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${QUELMOR_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${QUELMOR_MINGW_PREFIX}-g++)
-set(CMAKE_RC_COMPILER ${QUELMOR_MINGW_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${QUELMOR_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# One self-contained .exe: the compiler's runtime libraries are linked in, so it needs no DLL
-# besides those that come with Windows.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

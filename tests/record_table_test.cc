@@ -49,10 +49,10 @@ TEST(RecordTable, RecognisesEachOpcodeWithItsSize) {
   };
   for (const auto& c : cases) {
     const auto window = Window(c.head);
-    const RecordSpec* spec = FindRecord(window.data());
-    ASSERT_NE(spec, nullptr) << std::hex << int{window[0]};
-    EXPECT_EQ(spec->opcode, window[0]);
-    EXPECT_EQ(RecordSize(*spec, window.data()), c.size) << std::hex << int{window[0]};
+    const RecordSpec* row = FindRecord(window.data());
+    ASSERT_NE(row, nullptr) << std::hex << int{window[0]};
+    EXPECT_EQ(row->opcode, window[0]);
+    EXPECT_EQ(RecordSize(*row, window.data()), c.size) << std::hex << int{window[0]};
   }
 }
 

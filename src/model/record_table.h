@@ -75,11 +75,11 @@ inline constexpr std::array<std::uint8_t, 256> kIndexByOpcode = IndexByOpcode();
 // The row that the record at window byte 0 matches: its opcode, a 0x00 in window byte 1 and
 // its guard byte; nullptr when no row matches.
 inline const RecordSpec* FindRecord(const std::uint8_t* window) {
-  const std::uint8_t row = record_detail::kIndexByOpcode[window[0]];
-  if (row == 0 || window[1] != 0x00) return nullptr;
-  const RecordSpec& spec = kRecordTable[row - 1];
-  if (spec.guardIndex != kNoGuard && window[spec.guardIndex] != spec.guardValue) return nullptr;
-  return &spec;
+  const std::uint8_t index = record_detail::kIndexByOpcode[window[0]];
+  if (index == 0 || window[1] != 0x00) return nullptr;
+  const RecordSpec& row = kRecordTable[index - 1];
+  if (row.guardIndex != kNoGuard && window[row.guardIndex] != row.guardValue) return nullptr;
+  return &row;
 }
 
 // False only where no record can start: the opcode test and the 0x00 test in one, without a
@@ -89,8 +89,8 @@ inline bool MayStartRecord(const std::uint8_t* window) {
 }
 
 // The record's size in bytes, from its count byte for a counted record.
-inline std::int64_t RecordSize(const RecordSpec& spec, const std::uint8_t* window) {
-  return spec.sizeBase + std::int64_t{spec.sizeStride} * window[spec.countIndex];
+inline std::int64_t RecordSize(const RecordSpec& row, const std::uint8_t* window) {
+  return row.sizeBase + std::int64_t{row.sizeStride} * window[row.countIndex];
 }
 
 }  // namespace quelmor

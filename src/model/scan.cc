@@ -83,14 +83,14 @@ void ScanModel(ConversionState& state) {
 
 void DispatchRecord(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
-  const RecordSpec* spec = FindRecord(window);
-  if (spec == nullptr) {
+  const RecordSpec* row = FindRecord(window);
+  if (row == nullptr) {
     ReportUnrecognised(state, state.scanPosition, window[0]);
     state.scanPosition += 1;
     return;
   }
-  if (spec->handler != nullptr) spec->handler(state);
-  state.scanPosition += RecordSize(*spec, window);
+  if (row->handler != nullptr) row->handler(state);
+  state.scanPosition += RecordSize(*row, window);
 }
 
 }  // namespace quelmor
