@@ -21,18 +21,14 @@ constexpr std::size_t kLinesPerReservation =
     std::min<std::size_t>(64, OutputWriter::kCapacity / kMostUnrecognisedLine);
 static_assert(kLinesPerReservation >= 1);
 
-void ReportUnrecognised(ConversionState& state, std::int64_t position, std::uint8_t candidate) {
-  ConsoleNote<kUnrecognisedLine>(state, position, unsigned{candidate});
-}
-
 // The pass at `scanPosition` found no record. Reports it, and the passes after it for as long as
-// they find no record either and their recognition bytes lie in the `available` bytes of the file
-// from the lead byte on: each reported as DispatchRecord would, without a pass's set-up for each
-// byte of a long stretch of unrecognisable bytes. Leaves `scanPosition` at the first pass not
-// reported.
-void ReportUnrecognisedRun(ConversionState& state, const std::uint8_t* lead,
-                           std::size_t available) {
-  const std::size_t last = available > kRecognitionReach ? available - 1 - kRecognitionReach : 0;
+// they find no record either and their recognition bytes lie in the file bytes of this pass's
+// window: each reported as a pass of its own would be, without a pass's set-up for each byte of
+// a long stretch of unrecognisable bytes. Leaves `scanPosition` at the first pass not reported.
+void ReportUnrecognisedRun(ConversionState& state) {
+  const std::uint8_t* window = state.window.bytes;
+  const std::size_t file_bytes = state.window.fileBytes;
+  const std::size_t last = file_bytes > kRecognitionReach ? file_bytes - kRecognitionReach : 0;
   OutputWriter& console = *state.console;
   // A terminal sees each line as soon as it is formatted.
   const std::size_t lines_at_once = console.unbuffered ? 1 : kLinesPerReservation;
@@ -42,10 +38,10 @@ void ReportUnrecognisedRun(ConversionState& state, const std::uint8_t* lead,
   while (more) {
     char* at = ReserveText(console, lines_at_once * kMostUnrecognisedLine);
     for (std::size_t line = 0; line < lines_at_once && more; ++line) {
-      at = PrintAt<kUnrecognisedLine>(at, position, unsigned{lead[step + 1]});
+      at = PrintAt<kUnrecognisedLine>(at, position, unsigned{window[step]});
       ++step;
-      const std::uint8_t* window = lead + step + 1;
-      more = step <= last && (!MayStartRecord(window) || FindRecord(window) == nullptr);
+      more =
+          step <= last && (!MayStartRecord(window + step) || FindRecord(window + step) == nullptr);
       if (more) StepDecimalCounter(position);
     }
     CommitText(console, at);
@@ -73,10 +69,6 @@ void ScanModel(ConversionState& state) {
       state.scanPosition += 1;
       continue;
     }
-    if (FindRecord(state.window.bytes) == nullptr) {
-      ReportUnrecognisedRun(state, lead, available);
-      continue;
-    }
     DispatchRecord(state);
   }
 }
@@ -85,8 +77,7 @@ void DispatchRecord(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
   const RecordSpec* row = FindRecord(window);
   if (row == nullptr) {
-    ReportUnrecognised(state, state.scanPosition, window[0]);
-    state.scanPosition += 1;
+    ReportUnrecognisedRun(state);
     return;
   }
   if (row->handler != nullptr) row->handler(state);
