@@ -18,6 +18,20 @@ run_limit=60  # seconds for one run of either build; a run that takes longer has
 
 note() { printf '%s\n' "$*" >&2; }
 
+# Counts a case as passed when no problem is named after its name, as failed otherwise.
+tally_case() {
+  local name=$1
+  shift
+  case_count=$((case_count + 1))
+  if [ $# -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=1
+    note "FAIL $name:"
+    printf '  %s\n' "$@" >&2
+  fi
+}
+
 # --- Builds ---------------------------------------------------------------------------------
 
 configure_and_build() {  # build directory, targets (comma-separated), extra cmake arguments...
@@ -270,14 +284,7 @@ compare_case() {  # name linux-args... [-- windows-args...]
   fi
 
   case_cwd=.
-  case_count=$((case_count + 1))
-  if [ ${#problems[@]} -eq 0 ]; then
-    passed=$((passed + 1))
-  else
-    failed=1
-    note "FAIL $name:"
-    printf '  %s\n' "${problems[@]}" >&2
-  fi
+  tally_case "$name" "${problems[@]+"${problems[@]}"}"
 }
 
 start() { mkdir -p "$cases/$1/start" && echo "$cases/$1/start"; }
@@ -425,14 +432,7 @@ key_wait_case() {  # name keys stdin settle-seconds program...
   grep -q 'Usage QUELMOR' "$dir/terminal.out" || problems+=("the message did not show")
   sed -n '/Usage QUELMOR/,$p' "$dir/terminal.out" | sed '1d' | grep -q x &&
     problems+=("the key was echoed")
-  case_count=$((case_count + 1))
-  if [ ${#problems[@]} -eq 0 ]; then
-    passed=$((passed + 1))
-  else
-    failed=1
-    note "FAIL $name:"
-    printf '  %s\n' "${problems[@]}" >&2
-  fi
+  tally_case "$name" "${problems[@]+"${problems[@]}"}"
 }
 if command -v script >/dev/null; then
   key_wait_case key-wait-linux-letter 'x' '</dev/null' 1 "$linux_exe"
