@@ -82,12 +82,6 @@ inline const RecordSpec* FindRecord(const std::uint8_t* window) {
   return &row;
 }
 
-// False only where no record can start: the opcode test and the 0x00 test in one, without a
-// branch between them. True where FindRecord may still find a record.
-inline bool MayStartRecord(const std::uint8_t* window) {
-  return (record_detail::kIndexByOpcode[window[0]] != 0) & (window[1] == 0x00);
-}
-
 // The record's size in bytes, from its count byte for a counted record.
 inline std::int64_t RecordSize(const RecordSpec& row, const std::uint8_t* window) {
   return row.sizeBase + std::int64_t{row.sizeStride} * window[row.countIndex];

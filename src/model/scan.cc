@@ -1,6 +1,10 @@
 #include "model/scan.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "driver/console_note.h"
 #include "model/record_table.h"
@@ -14,39 +18,106 @@ constexpr std::size_t kRecognitionReach = 4;
 
 // The console line of an unrecognised position: the position and the candidate opcode.
 constexpr FixedString kUnrecognisedLine = "%ld:%x\n";
-constexpr std::size_t kMostUnrecognisedLine =
-    kMostText<kUnrecognisedLine, DecimalCounter, unsigned>;
+
+// What follows the position in the line of each byte value: the text between the two
+// conversions, the byte's digits and the line end, in bytes 0 to 6, and their count in byte 7.
+// Made from the template, so that the lines read as it says.
+constexpr std::array<std::uint64_t, 256> kLineTails = [] {
+  using print_detail::Conversion;
+  constexpr const auto& kLine = print_detail::kParsed<kUnrecognisedLine>;
+  static_assert(kLine.conversions == 2 && kLine.pieceLength[0] == 0 &&
+                kLine.conversion[0] == Conversion::kDecimal &&
+                kLine.conversion[1] == Conversion::kHex &&
+                kLine.pieceLength[1] + 2 + kLine.pieceLength[2] <= 7);
+  std::array<std::uint64_t, 256> tails = {};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    char text[8] = {};
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < kLine.pieceLength[1]; ++i) {
+      text[length++] = kLine.literal[kLine.pieceStart[1] + i];
+    }
+    if (byte >= 16) text[length++] = number_detail::kHexDigits[byte >> 4];
+    text[length++] = number_detail::kHexDigits[byte & 15];
+    for (std::size_t i = 0; i < kLine.pieceLength[2]; ++i) {
+      text[length++] = kLine.literal[kLine.pieceStart[2] + i];
+    }
+    std::uint64_t word = std::uint64_t{length} << 56;
+    for (std::size_t i = 0; i < length; ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+    tails[byte] = word;
+  }
+  return tails;
+}();
+
+// The room a line takes in the console buffer: the text itself is at most 24 bytes (18 digits
+// before the last, the last, 5 after), and the words copied whole reach 27 bytes.
+constexpr std::size_t kLineRoom = 32;
 // Lines formatted into the console buffer between two checks of its room.
 constexpr std::size_t kLinesPerReservation =
-    std::min<std::size_t>(64, OutputWriter::kCapacity / kMostUnrecognisedLine);
+    std::min<std::size_t>(64, OutputWriter::kCapacity / kLineRoom);
 static_assert(kLinesPerReservation >= 1);
 
-// The pass at `scanPosition` found no record. Reports it, and the passes after it for as long as
-// they find no record either and their recognition bytes lie in the file bytes of this pass's
-// window: each reported as a pass of its own would be, without a pass's set-up for each byte of
-// a long stretch of unrecognisable bytes. Leaves `scanPosition` at the first pass not reported.
-void ReportUnrecognisedRun(ConversionState& state) {
-  const std::uint8_t* window = state.window.bytes;
-  const std::size_t file_bytes = state.window.fileBytes;
-  const std::size_t last = file_bytes > kRecognitionReach ? file_bytes - kRecognitionReach : 0;
-  OutputWriter& console = *state.console;
+// The passes from window byte 0 on that find no record, this one (which found none) first,
+// up to `last`: where a later pass's recognition bytes would reach past the file bytes of
+// this window, the run stops and the scan's next pass looks again.
+std::size_t UnrecognisedRunLength(const std::uint8_t* window, std::size_t last) {
+  // A record has a 0x00 in its window byte 1, so only the passes followed by a zero byte are
+  // looked up: those are found eight at a time. The word test marks every zero byte, and now
+  // and then a byte that is not zero, which the look-up then rejects.
+  for (std::size_t step = 1; step <= last; step += 8) {
+    std::uint64_t next = 0;
+    std::memcpy(&next, window + step + 1, 8);  // window byte 1 of the passes step to step + 7
+    std::uint64_t zeros = (next - 0x0101010101010101u) & ~next & 0x8080808080808080u;
+    while (zeros != 0) {
+      const std::size_t at = step + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+      if (at > last) return last + 1;
+      if (FindRecord(window + at) != nullptr) return at;
+      zeros &= zeros - 1;
+    }
+  }
+  return last + 1;
+}
+
+// Writes the lines of `count` passes from position `first` on, whose candidate opcodes are
+// `bytes`. The position's text is kept as its tens, stepped once every ten lines, and its last
+// digit.
+void WriteUnrecognisedLines(OutputWriter& console, std::int64_t first, const std::uint8_t* bytes,
+                            std::size_t count) {
   // A terminal sees each line as soon as it is formatted.
   const std::size_t lines_at_once = console.unbuffered ? 1 : kLinesPerReservation;
-  DecimalCounter position = DecimalText(state.scanPosition);
-  std::size_t step = 0;
-  bool more = true;
-  while (more) {
-    char* at = ReserveText(console, lines_at_once * kMostUnrecognisedLine);
-    for (std::size_t line = 0; line < lines_at_once && more; ++line) {
-      at = PrintAt<kUnrecognisedLine>(at, position, unsigned{window[step]});
-      ++step;
-      more =
-          step <= last && (!MayStartRecord(window + step) || FindRecord(window + step) == nullptr);
-      if (more) StepDecimalCounter(position);
+  DecimalCounter tens = DecimalText(first / 10);
+  std::size_t tens_length = tens.value == 0 ? 0 : tens.length;  // no digit before a lone one
+  char digit = static_cast<char>('0' + first % 10);
+  std::size_t line = 0;
+  while (line < count) {
+    const std::size_t end = line + std::min(lines_at_once, count - line);
+    char* at = ReserveText(console, (end - line) * kLineRoom);
+    for (; line < end; ++line) {
+      std::memcpy(at, tens.words, sizeof tens.words);
+      at[tens_length] = digit;
+      const std::uint64_t tail = kLineTails[bytes[line]];
+      std::memcpy(at + tens_length + 1, &tail, 8);
+      at += tens_length + 1 + (tail >> 56);
+      if (++digit > '9') {
+        digit = '0';
+        StepDecimalCounter(tens);
+        tens_length = tens.length;
+      }
     }
     CommitText(console, at);
   }
-  state.scanPosition += static_cast<std::int64_t>(step);
+}
+
+// The pass at `scanPosition` found no record. Reports it, and the passes after it for as long as
+// they find no record either and their recognition bytes lie in the file bytes of this pass's
+// window, each as a pass of its own would. Leaves `scanPosition` at the first pass not reported.
+void ReportUnrecognisedRun(ConversionState& state) {
+  const std::size_t file_bytes = state.window.fileBytes;
+  const std::size_t last = file_bytes > kRecognitionReach ? file_bytes - kRecognitionReach : 0;
+  const std::size_t count = UnrecognisedRunLength(state.window.bytes, last);
+  WriteUnrecognisedLines(*state.console, state.scanPosition, state.window.bytes, count);
+  state.scanPosition += static_cast<std::int64_t>(count);
 }
 
 }  // namespace
