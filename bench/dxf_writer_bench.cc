@@ -21,9 +21,8 @@ struct WriterFixture {
     state->dxf = &dxf;
     state->currentLayer = 123456;
     for (int slot = 1; slot < 256; ++slot) {
-      state->vertexTable.x[slot] = static_cast<float>(slot * 37 - 4000);
-      state->vertexTable.y[slot] = static_cast<float>(-slot * 11);
-      state->vertexTable.z[slot] = static_cast<float>(slot * 129 - 32768);
+      StorePoint(state->vertexTable, slot, static_cast<float>(slot * 37 - 4000),
+                 static_cast<float>(-slot * 11), static_cast<float>(slot * 129 - 32768));
     }
   }
 };

@@ -35,12 +35,8 @@ TEST(DxfWriter, TheFrameIs14LinesOf78Bytes) {
 TEST(DxfWriter, EntitiesReadAsTheirGroupsInOrder) {
   Drawing d;
   VertexTable& t = d.state->vertexTable;
-  t.x[1] = 256;
-  t.y[1] = -0.0f;
-  t.z[1] = -32768;
-  t.x[2] = 32768;
-  t.y[2] = 1;
-  t.z[2] = 2;
+  StorePoint(t, 1, 256, -0.0f, -32768);
+  StorePoint(t, 2, 32768, 1, 2);
   d.state->currentLayer = 502;
   EmitLine(*d.state, 1, 0);
   EXPECT_EQ(d.Take(),
@@ -79,9 +75,7 @@ TEST(DxfWriter, EntitiesReadAsTheirGroupsInOrder) {
 
 TEST(DxfWriter, WritePointGroupsUsesTheDigitsGroups) {
   VertexTable t;
-  t.x[3] = 1;
-  t.y[3] = 2;
-  t.z[3] = 3;
+  StorePoint(t, 3, 1, 2, 3);
   for (int digit = 0; digit < 4; ++digit) {
     std::string text;
     OutputWriter dxf{.sink = StringSink(text)};

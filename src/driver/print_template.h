@@ -93,7 +93,7 @@ consteval bool Fits(Conversion kind) {
     case Conversion::kHex:
       return std::integral<T> && std::is_unsigned_v<T>;
     case Conversion::kFixed:
-      return std::floating_point<T>;
+      return std::floating_point<T> || std::same_as<T, WholeText>;
     case Conversion::kNone:
       return false;
   }
@@ -104,6 +104,8 @@ template <typename T>
 consteval std::size_t MaxLength() {
   if constexpr (std::same_as<T, DecimalCounter> || std::same_as<T, GrowingDecimal>) {
     return kMaxCounterLength;
+  } else if constexpr (std::same_as<T, WholeText>) {
+    return kMaxWholeTextLength;
   } else if constexpr (std::same_as<T, float>) {
     return kMaxFloatFixedLength;
   } else if constexpr (std::floating_point<T>) {
@@ -117,6 +119,8 @@ template <typename T>
 inline char* Convert(char* out, const T& value) {
   if constexpr (std::same_as<T, DecimalCounter> || std::same_as<T, GrowingDecimal>) {
     return FormatDecimal(out, value);
+  } else if constexpr (std::same_as<T, WholeText>) {
+    return FormatFixed6(out, value);
   } else if constexpr (std::floating_point<T>) {
     return FormatFixed6(out, static_cast<double>(value));
   } else if constexpr (std::is_signed_v<T>) {
@@ -169,7 +173,7 @@ inline constexpr std::size_t kMostText =
 // Writes `kSource` with `args` in place of its conversions at `at`, which has room for
 // kMostText<kSource, Args...> bytes, and returns the end of the text. The arguments must match
 // the conversions in number and kind: a signed integer (or a DecimalCounter or GrowingDecimal) for
-// %d and %ld, an unsigned one for %x, a floating-point value for %f.
+// %d and %ld, an unsigned one for %x, a floating-point value (or the WholeText of one) for %f.
 template <FixedString kSource, typename... Args>
 inline char* PrintAt(char* at, const Args&... args) {
   static_assert(print_detail::Matches<kSource, Args...>(),

@@ -26,9 +26,9 @@ constexpr FixedString kPoint1 = "11\n%f\n21\n%f\n31\n%f\n";
 constexpr FixedString kPoint2 = "12\n%f\n22\n%f\n32\n%f\n";
 constexpr FixedString kPoint3 = "13\n%f\n23\n%f\n33\n%f\n";
 
-// The coordinates are floats, whose fixed-point text is short enough for a whole entity to fit
-// in the smallest buffer the writer is built with.
-constexpr std::size_t kMostPoint = kMostText<kPoint0, float, float, float>;
+// The coordinates are written from their texts, short enough for a whole entity to fit in the
+// smallest buffer the writer is built with.
+constexpr std::size_t kMostPoint = kMostText<kPoint0, WholeText, WholeText, WholeText>;
 constexpr std::size_t kMostLine = kMostText<kLineHead, DecimalCounter> + 2 * kMostPoint;
 constexpr std::size_t kMostFace = kMostText<kFaceHead, DecimalCounter> + 4 * kMostPoint;
 constexpr std::size_t kMostVertex = kMostText<kVertexHead, DecimalCounter> + kMostPoint;
@@ -36,9 +36,9 @@ static_assert(kMostFace <= OutputWriter::kCapacity && kMostLine <= OutputWriter:
 
 // WritePointGroups at `at`, which has room for kMostPoint bytes.
 inline char* PointGroupsAt(char* at, const VertexTable& table, std::int32_t slot, int digit) {
-  const float x = table.x[slot];
-  const float y = table.y[slot];
-  const float z = table.z[slot];
+  const WholeText x = table.text[slot].x;
+  const WholeText y = table.text[slot].y;
+  const WholeText z = table.text[slot].z;
   switch (digit) {
     case 0:
       return PrintAt<kPoint0>(at, x, y, z);

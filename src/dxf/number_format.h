@@ -22,9 +22,34 @@ inline constexpr std::size_t kMaxFixedLength = 320;
 // digits and a sign, and room for the words that the short paths store.
 inline constexpr std::size_t kMaxFloatFixedLength = 48;
 
+namespace number_detail {
+// The digits of every number below 1000, without leading zeros, in bytes 0 to 2, and their
+// count in byte 3: the slot numbers and counts of the trace lines.
+inline constexpr std::array<std::uint32_t, 1000> kSmallDecimals = [] {
+  std::array<std::uint32_t, 1000> table = {};
+  for (std::uint32_t value = 0; value < 1000; ++value) {
+    const std::uint32_t count = value < 10 ? 1 : value < 100 ? 2 : 3;
+    std::uint32_t digits = 0;
+    for (std::uint32_t rest = value, i = 0; i < count; ++i, rest /= 10) {
+      digits |= ('0' + rest % 10) << (8 * (count - 1 - i));
+    }
+    table[value] = digits | count << 24;
+  }
+  return table;
+}();
+char* FormatDecimalAboveSmall(char* out, std::int64_t value);
+}  // namespace number_detail
+
 // The room at `out` must be the length named for the format (kMaxDecimalLength, ...), whatever
 // the value: the digits are stored in whole words.
-char* FormatDecimal(char* out, std::int64_t value);
+inline char* FormatDecimal(char* out, std::int64_t value) {
+  if (static_cast<std::uint64_t>(value) < 1000) {
+    const std::uint32_t digits = number_detail::kSmallDecimals[static_cast<std::size_t>(value)];
+    std::memcpy(out, &digits, 4);  // the count lies past the end returned
+    return out + (digits >> 24);
+  }
+  return number_detail::FormatDecimalAboveSmall(out, value);
+}
 
 namespace number_detail {
 // The largest coordinate magnitude that vertex lists store, and the digits of every whole
@@ -51,6 +76,31 @@ inline char* FormatFixed6(char* out, double value) {
     }
   }
   return number_detail::FormatFixed6Untabled(out, value);
+}
+
+// The "%f" text of a whole number of at most kLargestTabled in magnitude, negative zero
+// included, less its ".000000", held in one word: the sign and digits in bytes 0 to 5, their
+// count in byte 7. Made once where such a value is stored to be written many times; "%f" writes
+// it as it writes the value itself.
+struct WholeText {
+  std::uint64_t word = '0' | std::uint64_t{1} << 56;
+};
+inline constexpr std::size_t kMaxWholeTextLength = 16;  // the word, then ".000000" in a word
+
+// The text of `value`, which must be a whole number of at most kLargestTabled in magnitude.
+inline WholeText WholeTextOf(float value) {
+  const auto magnitude = static_cast<std::uint32_t>(std::fabs(value));
+  const std::uint64_t digits = number_detail::kTabledDigits[magnitude];
+  const std::uint64_t negative = std::signbit(value) ? 1 : 0;
+  const std::uint64_t text = ((digits & 0xFFFFFFFFFFu) << (8 * negative)) | ('-' * negative);
+  return {text | (((digits >> 56) + negative) << 56)};
+}
+
+inline char* FormatFixed6(char* out, const WholeText& text) {
+  std::memcpy(out, &text.word, 8);
+  out += text.word >> 56;
+  std::memcpy(out, ".000000", 8);  // with its terminator, past the end returned
+  return out + 7;
 }
 
 namespace number_detail {

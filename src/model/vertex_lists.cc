@@ -24,9 +24,9 @@ void OnVertexList1A(ConversionState& state) {
   VertexTable& table = state.vertexTable;
   for (int i = 0; i < count; ++i) {
     const std::uint8_t* entry = window + kFirstEntry + 6 * i;
-    table.x[i + 1] = SignedHigh(entry[1]) * 256.0f + static_cast<float>(entry[0]);
-    table.z[i + 1] = SignedHigh(entry[3]) * 256.0f + static_cast<float>(entry[2]);
-    table.y[i + 1] = -static_cast<float>(entry[4]) - SignedHigh(entry[5]) * 256.0f;
+    StorePoint(table, i + 1, SignedHigh(entry[1]) * 256.0f + static_cast<float>(entry[0]),
+               -static_cast<float>(entry[4]) - SignedHigh(entry[5]) * 256.0f,
+               SignedHigh(entry[3]) * 256.0f + static_cast<float>(entry[2]));
   }
   TraceLine<kTraceVertexList1A>(state, TracePosition(state), count);
 }
@@ -40,9 +40,9 @@ void OnVertexList29(ConversionState& state) {
   VertexTable& table = state.vertexTable;
   for (int i = 0; i < count; ++i) {
     const std::uint8_t* entry = window + kFirstEntry + 12 * i;
-    table.x[i + 1] = static_cast<float>(DecodeCoordinate(entry[0], entry[1]));
-    table.z[i + 1] = static_cast<float>(DecodeCoordinate(entry[2], entry[3]));
-    table.y[i + 1] = static_cast<float>(-DecodeCoordinate(entry[4], entry[5]));
+    StorePoint(table, i + 1, static_cast<float>(DecodeCoordinate(entry[0], entry[1])),
+               static_cast<float>(-DecodeCoordinate(entry[4], entry[5])),
+               static_cast<float>(DecodeCoordinate(entry[2], entry[3])));
   }
   TraceLine<kTraceVertexList29>(state, TracePosition(state), count);
 }
