@@ -89,11 +89,12 @@ inline constexpr std::size_t kMaxWholeTextLength = 16;  // the word, then ".0000
 
 // The text of `value`, which must be a whole number of at most kLargestTabled in magnitude.
 inline WholeText WholeTextOf(float value) {
-  const auto magnitude = static_cast<std::uint32_t>(std::fabs(value));
+  const bool negative = std::signbit(value);
+  const auto whole = static_cast<std::int32_t>(value);
+  const auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
   const std::uint64_t digits = number_detail::kTabledDigits[magnitude];
-  const std::uint64_t negative = std::signbit(value) ? 1 : 0;
-  const std::uint64_t text = ((digits & 0xFFFFFFFFFFu) << (8 * negative)) | ('-' * negative);
-  return {text | (((digits >> 56) + negative) << 56)};
+  const std::uint64_t with_sign = ((digits << 8) | '-') + (((digits >> 56) + 1) << 56);
+  return {negative ? with_sign : digits};
 }
 
 inline char* FormatFixed6(char* out, const WholeText& text) {
