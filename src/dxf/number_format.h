@@ -94,7 +94,9 @@ inline WholeText WholeTextOf(float value) {
   const auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
   const std::uint64_t digits = number_detail::kTabledDigits[magnitude];
   const std::uint64_t with_sign = ((digits << 8) | '-') + (((digits >> 56) + 1) << 56);
-  return {negative ? with_sign : digits};
+  // Chosen by a mask, not a branch: the signs of a model's coordinates come at random.
+  const std::uint64_t take_sign = std::uint64_t{0} - std::uint64_t{negative};
+  return {digits ^ ((digits ^ with_sign) & take_sign)};
 }
 
 inline char* FormatFixed6(char* out, const WholeText& text) {
