@@ -88,19 +88,31 @@ void WriteUnrecognisedLines(OutputWriter& console, std::int64_t first, const std
   const std::size_t lines_at_once = console.unbuffered ? 1 : kLinesPerReservation;
   DecimalCounter tens = DecimalText(first / 10);
   std::size_t tens_length = tens.value == 0 ? 0 : tens.length;  // no digit before a lone one
-  char digit = static_cast<char>('0' + first % 10);
+  auto digit = static_cast<std::size_t>(first % 10);
   std::size_t line = 0;
   while (line < count) {
     const std::size_t end = line + std::min(lines_at_once, count - line);
     char* at = ReserveText(console, (end - line) * kLineRoom);
-    for (; line < end; ++line) {
-      std::memcpy(at, tens.words, sizeof tens.words);
-      at[tens_length] = digit;
-      const std::uint64_t tail = kLineTails[bytes[line]];
-      std::memcpy(at + tens_length + 1, &tail, 8);
-      at += tens_length + 1 + (tail >> 56);
-      if (++digit > '9') {
-        digit = '0';
+    while (line < end) {
+      // The lines up to the next step of the tens differ only in their last digit. The tens are
+      // copied into locals, which the stores into the buffer cannot change.
+      const std::uint64_t tens0 = tens.words[0];
+      const std::uint64_t tens1 = tens.words[1];
+      const std::uint64_t tens2 = tens.words[2];
+      const std::size_t in_this_ten = std::min<std::size_t>(10 - digit, end - line);
+      for (std::size_t i = 0; i < in_this_ten; ++i) {
+        std::memcpy(at, &tens0, 8);
+        std::memcpy(at + 8, &tens1, 8);
+        std::memcpy(at + 16, &tens2, 8);
+        at[tens_length] = static_cast<char>('0' + digit + i);
+        const std::uint64_t tail = kLineTails[bytes[line + i]];
+        std::memcpy(at + tens_length + 1, &tail, 8);
+        at += tens_length + 1 + (tail >> 56);
+      }
+      line += in_this_ten;
+      digit += in_this_ten;
+      if (digit == 10) {
+        digit = 0;
         StepDecimalCounter(tens);
         tens_length = tens.length;
       }
