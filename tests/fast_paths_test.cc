@@ -12,6 +12,7 @@
 
 #include "convert_in_memory.h"
 #include "dxf/number_format.h"
+#include "virtual_model.h"
 
 namespace quelmor {
 namespace {
@@ -121,6 +122,22 @@ TEST(FastPaths, FixedEqualsTheGeneralFormatForWholeNumbers) {
             f.GeneralFixed(-std::numeric_limits<double>::infinity()));
 }
 
+TEST(FastPaths, AStoredValuesTextReadsAsTheValue) {
+  // Every value a vertex list can store, both zeros among them, and the text a slot holds before
+  // any list has written it.
+  Formatted f;
+  std::vector<float> values = {-0.0f};
+  for (int v = -32768; v <= 32768; ++v) values.push_back(static_cast<float>(v));
+  for (const float value : values) {
+    char text[kMaxWholeTextLength];
+    const std::string_view stored(
+        text, static_cast<std::size_t>(FormatFixed6(text, WholeTextOf(value)) - text));
+    ASSERT_EQ(stored, f.GeneralFixed(static_cast<double>(value))) << value;
+  }
+  char text[kMaxWholeTextLength];
+  EXPECT_EQ(std::string_view(text, FormatFixed6(text, WholeText{})), "0.000000");
+}
+
 std::string CounterText(const DecimalCounter& counter) {
   char text[kMaxCounterLength];
   return std::string(text, FormatDecimal(text, counter));
@@ -213,6 +230,47 @@ TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
   EXPECT_TRUE(out.console == expected);
   EXPECT_EQ(out.console.size(), expected.size());
   EXPECT_EQ(out.trace, "");
+}
+
+TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
+  // Runs that start a few positions before the position gains a digit, at every length up to
+  // the largest positions there are, and with every last digit at the start.
+  std::vector<std::uint64_t> starts = {6000, 6001, 6005, 6009};
+  for (std::uint64_t power = 10'000; power <= 1'000'000'000'000'000'000u; power *= 10) {
+    for (std::uint64_t before : {1, 7, 10, 13}) starts.push_back(power - before);
+  }
+  starts.push_back(std::numeric_limits<std::int64_t>::max() - 5000);
+  std::mt19937 random(11);
+  for (const std::uint64_t start : starts) {
+    std::vector<std::uint8_t> bytes;
+    while (bytes.size() < 3000) {
+      if (random() % 300 == 0) {
+        bytes.push_back(0x22);  // a two-byte record, stepped over
+        bytes.push_back(0x00);
+      } else {
+        const std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x0A, 0x30, 0x99, 0xAB, 0xFF};
+        bytes.push_back(kNoOpcode[random() % std::size(kNoOpcode)]);
+      }
+    }
+    testing::VirtualModel model;
+    model.size = start + 1 + bytes.size();
+    model.stretches[start + 1] = bytes;
+    std::string expected;
+    for (std::uint64_t p = start; p + 2 < model.size;) {
+      if (model.At(p + 1) == 0x22 && model.At(p + 2) == 0x00) {
+        p += 2;
+        continue;
+      }
+      char line[40];
+      expected.append(line, static_cast<std::size_t>(std::snprintf(
+                                line, sizeof line, "%llu:%x\r\n",
+                                static_cast<unsigned long long>(p), unsigned{model.At(p + 1)})));
+      p += 1;
+    }
+    const testing::Outputs out = testing::ScanVirtualModel(model, start);
+    EXPECT_TRUE(out.console == expected) << start;
+    EXPECT_EQ(out.console.size(), expected.size()) << start;
+  }
 }
 
 }  // namespace

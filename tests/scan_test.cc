@@ -11,6 +11,7 @@
 #include "convert_in_memory.h"
 #include "expected_output.h"
 #include "model_builder.h"
+#include "virtual_model.h"
 
 namespace quelmor::testing {
 namespace {
@@ -212,58 +213,15 @@ TEST(Scan, TheOutputDoesNotDependOnHowTheSourceDeliversItsBytes) {
 namespace quelmor::testing {
 namespace {
 
-// A model of more than 4 GiB that exists only as a rule: zero bytes, but for a few records at
-// chosen offsets.
-struct VirtualModel {
-  std::uint64_t size = 0;
-  std::uint64_t offset = 0;
-  std::map<std::uint64_t, std::vector<std::uint8_t>> records;
-
-  std::uint8_t At(std::uint64_t at) const {
-    auto it = records.upper_bound(at);
-    if (it == records.begin()) return 0;
-    --it;
-    return at - it->first < it->second.size() ? it->second[at - it->first] : 0;
-  }
-};
-
 TEST(Scan, PositionsBeyond2GiBPrintAsPlainDecimals) {
   VirtualModel model;
   model.size = 5'000'000'100ULL;
   const std::uint64_t start = 5'000'000'000ULL;
-  model.records[start + 1] = {0x07};
-  model.records[start + 2] = {0x29, 0x00, 0, 0, 1, 0, 5, 0,    6,    0, 7,
-                              0,    0,    0, 0, 0, 0, 0, 0x10, 0x00, 1, 0};
+  model.stretches[start + 1] = {0x07};
+  model.stretches[start + 2] = {0x29, 0x00, 0, 0, 1, 0, 5, 0,    6,    0, 7,
+                                0,    0,    0, 0, 0, 0, 0, 0x10, 0x00, 1, 0};
 
-  Outputs out;
-  OutputWriter dxf{.sink = StringSink(out.dxf)};
-  OutputWriter trace{.sink = StringSink(out.trace)};
-  OutputWriter console{.sink = StringSink(out.console)};
-  auto state = std::make_unique<ConversionState>();
-  state->model.source = ByteSource{.context = &model,
-                                   .skip =
-                                       [](void* c, std::uint64_t count) {
-                                         static_cast<VirtualModel*>(c)->offset += count;
-                                         return true;
-                                       },
-                                   .read =
-                                       [](void* c, std::uint8_t* data, std::size_t size) {
-                                         auto& m = *static_cast<VirtualModel*>(c);
-                                         std::size_t count = static_cast<std::size_t>(
-                                             std::min<std::uint64_t>(size, m.size - m.offset));
-                                         for (std::size_t i = 0; i < count; ++i)
-                                           data[i] = m.At(m.offset + i);
-                                         m.offset += count;
-                                         return count;
-                                       }};
-  state->dxf = &dxf;
-  state->trace = &trace;
-  state->console = &console;
-  state->scanPosition = static_cast<std::int64_t>(start);
-  ScanModel(*state);
-  FlushWriter(dxf);
-  FlushWriter(trace);
-  FlushWriter(console);
+  const Outputs out = ScanVirtualModel(model, start);
 
   EXPECT_EQ(out.trace, "5000000001; 29 - 1 vertex\r\n5000000019; LineTo 1\r\n");
   EXPECT_EQ(out.dxf, DxfLine(5000000001LL, {}, {5, -7, 6}));
