@@ -58,22 +58,33 @@ constexpr std::size_t kLinesPerReservation =
     std::min<std::size_t>(64, OutputWriter::kCapacity / kLineRoom);
 static_assert(kLinesPerReservation >= 1);
 
+// The top bit of each byte of `word` that is zero, and no other bit.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  return ~(((word & kLow7) + kLow7) | word | kLow7);
+}
+static_assert(ZeroBytes(0x00FF018000007F10u) == 0x8000000080800000u);
+
 // The passes from window byte 0 on that find no record, this one (which found none) first,
 // up to `last`: where a later pass's recognition bytes would reach past the file bytes of
 // this window, the run stops and the scan's next pass looks again.
 std::size_t UnrecognisedRunLength(const std::uint8_t* window, std::size_t last) {
-  // A record has a 0x00 in its window byte 1, so only the passes followed by a zero byte are
-  // looked up: those are found eight at a time. The word test marks every zero byte, and now
-  // and then a byte that is not zero, which the look-up then rejects.
+  // A record has an opcode, which is never 0x00, in its window byte 0 and a 0x00 in its window
+  // byte 1: only the passes where a byte other than zero comes before a zero byte are looked up,
+  // and those are found eight at a time.
   for (std::size_t step = 1; step <= last; step += 8) {
-    std::uint64_t next = 0;
-    std::memcpy(&next, window + step + 1, 8);  // window byte 1 of the passes step to step + 7
-    std::uint64_t zeros = (next - 0x0101010101010101u) & ~next & 0x8080808080808080u;
-    while (zeros != 0) {
-      const std::size_t at = step + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::memcpy(&second, window + step + 1, 8);  // window byte 1 of the passes step to step + 7
+    // The quick test for any zero byte, for stretches that hold few.
+    if (((second - 0x0101010101010101u) & ~second & 0x8080808080808080u) == 0) continue;
+    std::memcpy(&first, window + step, 8);  // and their window byte 0
+    std::uint64_t candidates = ZeroBytes(second) & ~ZeroBytes(first);
+    while (candidates != 0) {
+      const std::size_t at = step + static_cast<std::size_t>(std::countr_zero(candidates)) / 8;
       if (at > last) return last + 1;
       if (FindRecord(window + at) != nullptr) return at;
-      zeros &= zeros - 1;
+      candidates &= candidates - 1;
     }
   }
   return last + 1;
