@@ -92,9 +92,9 @@ std::size_t UnrecognisedRunLength(const std::uint8_t* window, std::size_t last) 
 
 // Writes the lines of `count` passes from position `first` on, whose candidate opcodes are
 // `bytes`. The position's text is kept as its tens, stepped once every ten lines, and its last
-// digit.
-void WriteUnrecognisedLines(OutputWriter& console, std::int64_t first, const std::uint8_t* bytes,
-                            std::size_t count) {
+// digit. Kept out of line, so that the loop over the lines has the registers to itself.
+[[gnu::noinline]] void WriteUnrecognisedLines(OutputWriter& console, std::int64_t first,
+                                              const std::uint8_t* bytes, std::size_t count) {
   // A terminal sees each line as soon as it is formatted.
   const std::size_t lines_at_once = console.unbuffered ? 1 : kLinesPerReservation;
   DecimalCounter tens = DecimalText(first / 10);
@@ -143,7 +143,24 @@ void ReportUnrecognisedRun(ConversionState& state) {
   state.scanPosition += static_cast<std::int64_t>(count);
 }
 
+// DispatchRecord, inline in the scan's loop: a pass that finds a record costs little more than
+// its handler.
+inline void DispatchInPass(ConversionState& state) {
+  const std::uint8_t* window = state.window.bytes;
+  const RecordSpec* row = FindRecord(window);
+  if (row == nullptr) {
+    ReportUnrecognisedRun(state);
+    return;
+  }
+  if (row->handler != nullptr) row->handler(state);
+  state.scanPosition += RecordSize(*row, window);
+}
+
 }  // namespace
+
+void DispatchRecord(ConversionState& state) {
+  DispatchInPass(state);
+}
 
 void ScanModel(ConversionState& state) {
   if (!StartModelStream(state.model, static_cast<std::uint64_t>(state.scanPosition))) {
@@ -163,19 +180,8 @@ void ScanModel(ConversionState& state) {
       state.scanPosition += 1;
       continue;
     }
-    DispatchRecord(state);
+    DispatchInPass(state);
   }
-}
-
-void DispatchRecord(ConversionState& state) {
-  const std::uint8_t* window = state.window.bytes;
-  const RecordSpec* row = FindRecord(window);
-  if (row == nullptr) {
-    ReportUnrecognisedRun(state);
-    return;
-  }
-  if (row->handler != nullptr) row->handler(state);
-  state.scanPosition += RecordSize(*row, window);
 }
 
 }  // namespace quelmor
