@@ -89,6 +89,29 @@ void BM_FormatFixed6_WholeCoordinates(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatFixed6_WholeCoordinates);
 
+// A stored coordinate: its text made once when a vertex list stores it, then copied each time
+// an entity writes it.
+void BM_WholeTextOf_Coordinates(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int v = -32768; v <= 32768; ++v) {
+      benchmark::DoNotOptimize(WholeTextOf(static_cast<float>(v)));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 65537);
+}
+BENCHMARK(BM_WholeTextOf_Coordinates);
+
+void BM_FormatFixed6_StoredText(benchmark::State& state) {
+  WholeText texts[256];
+  for (int i = 0; i < 256; ++i) texts[i] = WholeTextOf(static_cast<float>(i * 257 - 32768));
+  char text[kMaxWholeTextLength];
+  for (auto _ : state) {
+    for (const WholeText& stored : texts) benchmark::DoNotOptimize(FormatFixed6(text, stored));
+  }
+  state.SetItemsProcessed(state.iterations() * 256);
+}
+BENCHMARK(BM_FormatFixed6_StoredText);
+
 void BM_FormatFixed6_Fractions(benchmark::State& state) {
   char text[kMaxFixedLength];
   for (auto _ : state) {
