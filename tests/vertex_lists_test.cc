@@ -71,6 +71,19 @@ TEST(VertexLists, AShorterListLeavesTheHigherSlotsOfAnOlderOne) {
   EXPECT_EQ(out.trace, "6000; 29 - 5 vertex\r\n6066; 1a - 3 vertex\r\n6090; 2a\r\n");
 }
 
+TEST(VertexLists, APointStoredAgainIsWrittenWithItsNewValue) {
+  // Slot 1 is written, stored again (as a negative zero y) and written again; slot 2 keeps what it
+  // was written with; slot 3 was never stored.
+  ModelBuilder model;
+  model.VertexList29({{1, 2, 3}, {4, 5, 6}});
+  model.FaceList2A({1, 2, 1, 2});
+  model.VertexList1A({{7, 8, 0}});
+  model.FaceList2A({1, 2, 3, 1});
+  const Outputs out = ConvertInMemory(model.bytes());
+  EXPECT_EQ(out.dxf, DxfDocument(DxfFace(6000, {1, -3, 2}, {4, -6, 5}, {1, -3, 2}, {4, -6, 5}) +
+                                 DxfFace(6052, {7, -0.0, 8}, {4, -6, 5}, {0, 0, 0}, {7, -0.0, 8})));
+}
+
 TEST(VertexLists, AnEmptyListSetsTheLayerAndWritesItsLine) {
   ModelBuilder model;
   model.VertexList29({{7, 0, 0}});
