@@ -79,7 +79,7 @@ consteval std::array<std::uint64_t, number_detail::kLargestTabled + 1> TabledDig
 
 }  // namespace
 
-char* number_detail::FormatDecimalAboveSmall(char* out, std::int64_t value) {
+char* number_detail::FormatDecimalUntabled(char* out, std::int64_t value) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);
   if (value < 0) {
     *out++ = '-';

@@ -23,41 +23,25 @@ inline constexpr std::size_t kMaxFixedLength = 320;
 inline constexpr std::size_t kMaxFloatFixedLength = 48;
 
 namespace number_detail {
-// The digits of every number below 1000, without leading zeros, in bytes 0 to 2, and their
-// count in byte 3: the slot numbers and counts of the trace lines.
-inline constexpr std::array<std::uint32_t, 1000> kSmallDecimals = [] {
-  std::array<std::uint32_t, 1000> table = {};
-  for (std::uint32_t value = 0; value < 1000; ++value) {
-    const std::uint32_t count = value < 10 ? 1 : value < 100 ? 2 : 3;
-    std::uint32_t digits = 0;
-    for (std::uint32_t rest = value, i = 0; i < count; ++i, rest /= 10) {
-      digits |= ('0' + rest % 10) << (8 * (count - 1 - i));
-    }
-    table[value] = digits | count << 24;
-  }
-  return table;
-}();
-char* FormatDecimalAboveSmall(char* out, std::int64_t value);
-}  // namespace number_detail
-
-// The room at `out` must be the length named for the format (kMaxDecimalLength, ...), whatever
-// the value: the digits are stored in whole words.
-inline char* FormatDecimal(char* out, std::int64_t value) {
-  if (static_cast<std::uint64_t>(value) < 1000) {
-    const std::uint32_t digits = number_detail::kSmallDecimals[static_cast<std::size_t>(value)];
-    std::memcpy(out, &digits, 4);  // the count lies past the end returned
-    return out + (digits >> 24);
-  }
-  return number_detail::FormatDecimalAboveSmall(out, value);
-}
-
-namespace number_detail {
 // The largest coordinate magnitude that vertex lists store, and the digits of every whole
 // number up to it: characters in bytes 0 to 4, their count in byte 7.
 inline constexpr std::uint32_t kLargestTabled = 32768;
 extern const std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits;
 char* FormatFixed6Untabled(char* out, double value);
+char* FormatDecimalUntabled(char* out, std::int64_t value);
 }  // namespace number_detail
+
+// The room at `out` must be the length named for the format (kMaxDecimalLength, ...), whatever
+// the value: the digits are stored in whole words. Inline for the small numbers (the slot
+// numbers and counts of the trace lines): one look-up in the coordinates' table.
+inline char* FormatDecimal(char* out, std::int64_t value) {
+  if (static_cast<std::uint64_t>(value) <= number_detail::kLargestTabled) {
+    const std::uint64_t digits = number_detail::kTabledDigits[static_cast<std::size_t>(value)];
+    std::memcpy(out, &digits, 8);  // the count lies past the end returned
+    return out + (digits >> 56);
+  }
+  return number_detail::FormatDecimalUntabled(out, value);
+}
 
 // Inline for the whole numbers that every coordinate is: one look-up, and no branch on the sign,
 // which the coordinates of a model flip at random.
