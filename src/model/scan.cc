@@ -143,9 +143,12 @@ void ReportUnrecognisedRun(ConversionState& state) {
   state.scanPosition += static_cast<std::int64_t>(count);
 }
 
-// DispatchRecord, inline in the scan's loop: a pass that finds a record costs little more than
-// its handler.
-inline void DispatchInPass(ConversionState& state) {
+// Recognises the record at window byte 0, runs its handler and moves `scanPosition` past it, or
+// reports the position on the console and moves one byte on (and so on over the positions after
+// it that start no record either and lie wholly in this pass's window). Internal to the scan, so
+// that it is inlined in the scan's loop: a pass that finds a record costs little more than its
+// handler.
+void DispatchRecord(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
   const RecordSpec* row = FindRecord(window);
   if (row == nullptr) {
@@ -157,10 +160,6 @@ inline void DispatchInPass(ConversionState& state) {
 }
 
 }  // namespace
-
-void DispatchRecord(ConversionState& state) {
-  DispatchInPass(state);
-}
 
 void ScanModel(ConversionState& state) {
   if (!StartModelStream(state.model, static_cast<std::uint64_t>(state.scanPosition))) {
@@ -180,7 +179,7 @@ void ScanModel(ConversionState& state) {
       state.scanPosition += 1;
       continue;
     }
-    DispatchInPass(state);
+    DispatchRecord(state);
   }
 }
 

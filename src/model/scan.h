@@ -10,11 +10,6 @@ namespace quelmor {
 // file's start.
 void ScanModel(ConversionState& state);
 
-// Recognises the record at window byte 0, runs its handler and moves `scanPosition` past it, or
-// reports the position on the console and moves one byte on (and so on over the positions after
-// it that start no record either and lie wholly in this pass's window).
-void DispatchRecord(ConversionState& state);
-
 }  // namespace quelmor
 
 #endif  // QUELMOR_MODEL_SCAN_H_
