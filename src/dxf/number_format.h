@@ -95,8 +95,9 @@ inline constexpr char kHexDigits[] = "0123456789abcdef";
 char* FormatHexAboveByte(char* out, std::uint64_t value);
 }  // namespace number_detail
 
-// Inline for the bytes that the console lines and the trace log print.
-inline char* FormatHex(char* out, std::uint64_t value) {
+// Inline for the bytes that the console lines and the trace log print; usable at compile time
+// for them.
+constexpr char* FormatHex(char* out, std::uint64_t value) {
   using number_detail::kHexDigits;
   if (value < 256) {
     // Without a branch on the length, which random bytes would mispredict: a single digit is

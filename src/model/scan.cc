@@ -36,8 +36,7 @@ constexpr std::array<std::uint64_t, 256> kLineTails = [] {
     for (std::size_t i = 0; i < kLine.pieceLength[1]; ++i) {
       text[length++] = kLine.literal[kLine.pieceStart[1] + i];
     }
-    if (byte >= 16) text[length++] = number_detail::kHexDigits[byte >> 4];
-    text[length++] = number_detail::kHexDigits[byte & 15];
+    length = static_cast<std::size_t>(FormatHex(text + length, byte) - text);
     for (std::size_t i = 0; i < kLine.pieceLength[2]; ++i) {
       text[length++] = kLine.literal[kLine.pieceStart[2] + i];
     }
