@@ -75,10 +75,10 @@ std::size_t UnrecognisedRunLength(const std::uint8_t* window, std::size_t last) 
     std::uint64_t first = 0;
     std::uint64_t second = 0;
     std::memcpy(&second, window + step + 1, 8);  // window byte 1 of the passes step to step + 7
-    // The quick test for any zero byte, for stretches that hold few.
-    if (((second - 0x0101010101010101u) & ~second & 0x8080808080808080u) == 0) continue;
+    const std::uint64_t zeros = ZeroBytes(second);
+    if (zeros == 0) continue;               // most stretches hold few zero bytes
     std::memcpy(&first, window + step, 8);  // and their window byte 0
-    std::uint64_t candidates = ZeroBytes(second) & ~ZeroBytes(first);
+    std::uint64_t candidates = zeros & ~ZeroBytes(first);
     while (candidates != 0) {
       const std::size_t at = step + static_cast<std::size_t>(std::countr_zero(candidates)) / 8;
       if (at > last) return last + 1;
