@@ -1,6 +1,7 @@
 #include "driver/run_conversion.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "driver/convert_model.h"
@@ -75,6 +76,43 @@ std::string WithCrLf(std::string_view text) {
   return stored;
 }
 
+// A script sets QUELMOR_NO_WAIT so that a failure never waits, even with a terminal at hand.
+bool WaitIsWanted() {
+  const char* no_wait = std::getenv("QUELMOR_NO_WAIT");
+  return no_wait == nullptr || *no_wait == '\0' || std::string_view(no_wait) == "0";
+}
+
+bool IsHelpOption(std::string_view argument) {
+  return argument == "-h" || argument == "--help" ||
+         (!platform::kHelpSlashOption.empty() && argument == platform::kHelpSlashOption);
+}
+
+std::string HelpText() {
+  std::string options = "-h, --help";
+  if (!platform::kHelpSlashOption.empty()) {
+    options += ", ";
+    options += platform::kHelpSlashOption;
+  }
+  options.resize(16, ' ');
+  return "Usage: quelmor MODEL\n"
+         "Converts the MDL model file MODEL into an ASCII DXF drawing beside it, named after the\n"
+         "model up to its first dot (leading dots passed over) with .dxf appended, and writes\n"
+         "the trace log Dbg.txt in the current directory. Positions of the model file that start\n"
+         "no record are listed on standard output.\n"
+         "\n  " +
+         options +
+         "show this text\n"
+         "  --version       show the version\n"
+         "\n"
+         "Exit status 0 after a complete run, 1 after a failure. After a failure quelmor waits\n"
+         "for a key on its terminal; QUELMOR_NO_WAIT=1 in the environment turns that off.\n";
+}
+
+void WriteConsoleText(std::string_view text) {
+  const std::string stored = WithCrLf(text);
+  platform::WriteStdout(stored.data(), stored.size());
+}
+
 }  // namespace
 
 void FailAndWait(const char* message) {
@@ -83,7 +121,7 @@ void FailAndWait(const char* message) {
   // process ends, after the key press.
   const bool console = platform::StdoutIsConsole();
   if (console) platform::WriteStdout(stored.data(), stored.size());
-  platform::WaitForKeyPress();
+  if (WaitIsWanted()) platform::WaitForKeyPress();
   if (!console) platform::WriteStdout(stored.data(), stored.size());
   platform::ExitProcess(1);
 }
@@ -91,6 +129,15 @@ void FailAndWait(const char* message) {
 int RunConversion(const std::vector<std::string>& arguments) {
   if (arguments.size() != 2) FailAndWait(kUsageMessage);
   const std::string& argument = arguments[1];
+  // A file of that name is still converted: the options are a fallback, not a new syntax.
+  if (IsHelpOption(argument) && !platform::PathExists(argument)) {
+    WriteConsoleText(HelpText());
+    return 0;
+  }
+  if (argument == "--version" && !platform::PathExists(argument)) {
+    WriteConsoleText("quelmor " QUELMOR_VERSION "\n");
+    return 0;
+  }
 
   ModelFile model;
   if (!platform::OpenModelFile(argument, &model.file)) FailAndWait(kCannotOpenInput);
@@ -98,15 +145,20 @@ int RunConversion(const std::vector<std::string>& arguments) {
   // An output that names the model file itself would destroy it before it is read.
   const std::string dxf_name = DeriveOutputName(argument, platform::kPathSeparators);
   platform::File dxf_file;
+  bool dxf_created = false;
   if (platform::NamesSameFile(model.file, dxf_name) ||
-      !platform::CreateOutputFile(dxf_name, &dxf_file)) {
+      !platform::OpenOutputFile(dxf_name, &dxf_file, &dxf_created)) {
     FailAndWait(kCannotOpenOutput);
   }
+  // The drawing is cut only once the trace log is open too, so that a run which cannot create
+  // the trace log leaves an existing drawing whole, and takes back a drawing it created.
   platform::File trace_file;
   if (platform::NamesSameFile(model.file, kTraceLogName) ||
       !platform::CreateOutputFile(kTraceLogName, &trace_file)) {
+    if (dxf_created) platform::DiscardCreatedFile(dxf_file, dxf_name);
     FailAndWait(kCannotOpenOutput);
   }
+  if (!dxf_created && !platform::TruncateFile(dxf_file)) FailAndWait(kCannotOpenOutput);
 
   ConversionSinks sinks{.dxf = FileSink(dxf_file),
                         .trace = FileSink(trace_file),

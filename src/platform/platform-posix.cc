@@ -15,6 +15,7 @@
 namespace quelmor::platform {
 
 const std::string_view kPathSeparators = "/";
+const std::string_view kHelpSlashOption = "";
 
 namespace {
 
@@ -44,11 +45,24 @@ void PrepareProcess() {
   }
 }
 
-bool OpenModelFile(const std::string& path, File* file) {
+namespace {
+
+int OpenRetrying(const std::string& path, int flags) {
   int fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd == -1 && errno == EINTR);
+  return fd;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+bool OpenModelFile(const std::string& path, File* file) {
+  const int fd = OpenRetrying(path, O_RDONLY);
   if (fd == -1) return false;
   struct stat info;
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -63,17 +77,70 @@ bool NamesSameFile(File file, const std::string& path) {
   struct stat opened;
   struct stat named;
   if (fstat(Fd(file), &opened) != 0 || stat(path.c_str(), &named) != 0) return false;
-  return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return SameFile(opened, named);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
 }
 
 bool CreateOutputFile(const std::string& path, File* file) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd == -1 && errno == EINTR);
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd == -1) return false;
   file->handle = fd;
   return true;
+}
+
+bool OpenOutputFile(const std::string& path, File* file, bool* created) {
+  // Only an open that creates the file exclusively says for certain that this run made it. A
+  // few rounds cover a file that another process creates or removes meanwhile.
+  for (int round = 0; round < 3; ++round) {
+    int fd = OpenRetrying(path, O_WRONLY);
+    if (fd != -1) {
+      *created = false;
+      file->handle = fd;
+      return true;
+    }
+    if (errno != ENOENT) return false;
+    fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd == -1 && errno == EEXIST) {
+      // An exclusive create refuses a symbolic link even when its target is missing, which
+      // the plain open above has just found: create the target through the link.
+      struct stat link;
+      if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) continue;
+      fd = OpenRetrying(path, O_WRONLY | O_CREAT);
+    }
+    if (fd == -1) return false;
+    *created = true;
+    file->handle = fd;
+    return true;
+  }
+  return false;
+}
+
+bool TruncateFile(File file) {
+  struct stat info;
+  if (fstat(Fd(file), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode)) return true;
+  int result;
+  do {
+    result = ftruncate(Fd(file), 0);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+void DiscardCreatedFile(File file, const std::string& path) {
+  // The name the file was created under is the path with every link resolved; it is removed
+  // only while it still names the file that is open.
+  struct stat opened;
+  const bool known = fstat(Fd(file), &opened) == 0;
+  char* resolved = realpath(path.c_str(), nullptr);
+  close(Fd(file));
+  if (resolved == nullptr) return;
+  struct stat named;
+  if (known && stat(resolved, &named) == 0 && SameFile(opened, named)) unlink(resolved);
+  std::free(resolved);
 }
 
 bool SeekFile(File file, std::uint64_t offset) {

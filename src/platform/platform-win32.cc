@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <limits>
 
 #include "platform/platform.h"
@@ -23,6 +24,7 @@ int _dowildcard = 0;
 namespace quelmor::platform {
 
 const std::string_view kPathSeparators = "\\/:";
+const std::string_view kHelpSlashOption = "/?";
 
 namespace {
 
@@ -143,19 +145,67 @@ bool NamesSameFile(File file, const std::string& path) {
   return same;
 }
 
+bool PathExists(const std::string& path) {
+  return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+namespace {
+
+// OPEN_ALWAYS keeps an existing file's attributes, where CREATE_ALWAYS refuses a hidden or
+// system file; a read-only file is refused either way.
+HANDLE OpenForWriting(const std::string& path, DWORD disposition) {
+  return CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
 bool CreateOutputFile(const std::string& path, File* file) {
-  // OPEN_ALWAYS and then cutting the file keeps an existing file's attributes, where
-  // CREATE_ALWAYS refuses a hidden or system file; a read-only file is refused either way.
-  const HANDLE handle =
-      CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = OpenForWriting(path, OPEN_ALWAYS);
   if (handle == INVALID_HANDLE_VALUE) return false;
-  if (GetFileType(handle) == FILE_TYPE_DISK && !SetEndOfFile(handle)) {
+  *file = FromHandle(handle);
+  if (!TruncateFile(*file)) {
     CloseHandle(handle);
     return false;
   }
+  return true;
+}
+
+bool OpenOutputFile(const std::string& path, File* file, bool* created) {
+  HANDLE handle = OpenForWriting(path, OPEN_EXISTING);
+  *created = false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    // Nothing was there a moment ago. OPEN_ALWAYS's own answer cannot be trusted to say so:
+    // through a symbolic link whose target is missing it may report the file as existing.
+    handle = OpenForWriting(path, OPEN_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    *created = true;
+  }
   *file = FromHandle(handle);
   return true;
+}
+
+bool TruncateFile(File file) {
+  // The file is still at its start: its end is set there.
+  return GetFileType(Handle(file)) != FILE_TYPE_DISK || SetEndOfFile(Handle(file)) != 0;
+}
+
+void DiscardCreatedFile(File file, const std::string& path) {
+  // The file's own name, with every link resolved, is the one to remove: removing `path`
+  // would remove a symbolic link and leave the file it created.
+  std::wstring final_name(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(Handle(file), final_name.data(),
+                                           static_cast<DWORD>(final_name.size()), 0);
+  if (length >= final_name.size()) {
+    final_name.resize(length);
+    length = GetFinalPathNameByHandleW(Handle(file), final_name.data(),
+                                       static_cast<DWORD>(final_name.size()), 0);
+  }
+  CloseHandle(Handle(file));
+  if (length == 0 || length >= final_name.size()) final_name = WidePath(path);
+  final_name.resize(std::wcslen(final_name.c_str()));
+  DeleteFileW(final_name.c_str());
 }
 
 bool SeekFile(File file, std::uint64_t offset) {

@@ -21,6 +21,10 @@ struct File {
 // Characters that end a directory part in a path: "/" on POSIX, "\\/:" on Windows.
 extern const std::string_view kPathSeparators;
 
+// The platform's own spelling of a request for help, besides -h and --help: "/?" on Windows,
+// empty on POSIX (where "/?" is a path).
+extern const std::string_view kHelpSlashOption;
+
 // Called first thing in the process: makes a lost reader of standard output harmless (no
 // signal), and makes sure a standard stream that the parent left closed cannot be taken over by
 // one of our own files.
@@ -38,8 +42,23 @@ bool OpenModelFile(const std::string& path, File* file);
 // through links. False when `path` does not exist.
 bool NamesSameFile(File file, const std::string& path);
 
+// True when something exists under `path` (a file, a directory, a link even to nothing).
+bool PathExists(const std::string& path);
+
 // Creates a file for binary writing, or truncates an existing one.
 bool CreateOutputFile(const std::string& path, File* file);
+
+// Opens a file for binary writing without cutting it, creating it when it does not exist (also
+// through a symbolic link whose target does not exist); `*created` tells whether this call
+// created it.
+bool OpenOutputFile(const std::string& path, File* file, bool* created);
+
+// Cuts an open output to zero length; a device or a pipe is left as it is.
+bool TruncateFile(File file);
+
+// Closes a file that OpenOutputFile created under `path` and removes it again: the file itself,
+// not the symbolic link it was created through.
+void DiscardCreatedFile(File file, const std::string& path);
 
 // Moves the read position to an absolute offset; false when the file cannot be positioned
 // (a pipe, for instance).
