@@ -1,7 +1,9 @@
 #include "binary_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -85,6 +87,12 @@ RunResult RunConverter(const fs::path& directory, const std::vector<std::string>
   for (std::string& a : argv_storage) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  const passwd* nobody = nullptr;
+  if (options.asUnprivilegedUser && getuid() == 0) {
+    nobody = getpwnam("nobody");
+    if (nobody == nullptr) throw std::runtime_error("no user nobody");
+  }
+
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -116,6 +124,10 @@ RunResult RunConverter(const fs::path& directory, const std::vector<std::string>
       // The sanitizer runtime wants to be loaded first; the preloaded library holds no
       // sanitizer code, so the order does not matter here.
       setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    }
+    if (nobody != nullptr && (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+                              setuid(nobody->pw_uid) != 0)) {
+      _exit(127);
     }
     execv(binary.c_str(), argv.data());
     _exit(127);

@@ -44,6 +44,8 @@ struct RunOptions {
   long fileSizeLimit = -1;
   // The close of the output with this file name reports a failure (the file is still closed).
   const char* failCloseOf = nullptr;
+  // Started as root, the run is made as the user nobody, so that file permissions bind it.
+  bool asUnprivilegedUser = false;
 };
 
 // The converter under test: the build's own binary, or the command that QUELMOR_BINARY names

@@ -1,12 +1,17 @@
 // The real binary, run in a scratch directory: all three outputs and the exit status, byte for
 // byte, and the files that each failure leaves behind.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -114,6 +119,15 @@ TEST(EndToEnd, AModelNamedWithDotsAloneGivesDotDxfInItsDirectory) {
   EXPECT_EQ(dir.Read("my.models/.dxf"), ConvertInMemory(SampleModel().bytes()).dxf);
 }
 
+TEST(EndToEnd, ADrawingNamedByALinkToAMissingFileIsWrittenThroughTheLink) {
+  ScratchDir dir;
+  dir.Write("m.mdl", SampleModel().str());
+  fs::create_symlink("made.dxf", dir.path() / "m.dxf");
+  ASSERT_EQ(RunConverter(dir.path(), {"m.mdl"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "m.dxf"));
+  EXPECT_EQ(dir.Read("made.dxf"), ConvertInMemory(SampleModel().bytes()).dxf);
+}
+
 TEST(EndToEnd, ExistingOutputsAreWrittenAnew) {
   ScratchDir dir;
   dir.Write("m.mdl", SampleModel().str());
@@ -125,12 +139,73 @@ TEST(EndToEnd, ExistingOutputsAreWrittenAnew) {
   EXPECT_EQ(dir.Read("Dbg.txt"), expected.trace);
 }
 
+// A lone -h, --help or --version that names no file: its text on standard output, status 0,
+// no file touched. A file of that name is converted like any model.
+TEST(EndToEnd, TheOptionsAnswerOnlyWhenNoFileHasTheirName) {
+  const std::string help_start = "Usage: quelmor MODEL\r\n";
+  for (const std::string option : {"-h", "--help", "--version"}) {
+    ScratchDir dir;
+    dir.Write("Dbg.txt", "old trace\n");
+    const RunResult run = RunConverter(dir.path(), {option});
+    EXPECT_TRUE(run.exited) << option;
+    EXPECT_EQ(run.status, 0) << option;
+    EXPECT_EQ(run.errors, "") << option;
+    if (option == "--version") {
+      EXPECT_EQ(run.console, "quelmor " QUELMOR_VERSION "\r\n");
+    } else {
+      EXPECT_EQ(run.console.substr(0, help_start.size()), help_start) << option;
+      for (const char* named : {"-h, --help", "--version", "QUELMOR_NO_WAIT=1"}) {
+        EXPECT_NE(run.console.find(named), std::string::npos) << option << " names " << named;
+      }
+      std::size_t bare_line_ends = 0;
+      for (std::size_t i = 0; i < run.console.size(); ++i) {
+        if (run.console[i] == '\n' && (i == 0 || run.console[i - 1] != '\r')) ++bare_line_ends;
+      }
+      EXPECT_EQ(bare_line_ends, 0u) << option;
+      EXPECT_TRUE(run.console.ends_with("\r\n")) << option;
+    }
+    EXPECT_EQ(Listing(dir.path()),
+              (std::map<std::string, std::string>{{"Dbg.txt", Digest("old trace\n")}}))
+        << option;
+
+    ScratchDir with_file;
+    with_file.Write(option, SampleModel().str());
+    const Outputs expected = ConvertInMemory(SampleModel().bytes());
+    const RunResult converted = RunConverter(with_file.path(), {option});
+    EXPECT_EQ(converted.status, 0) << option << " as a file";
+    EXPECT_EQ(converted.console, expected.console) << option << " as a file";
+    EXPECT_EQ(with_file.Read(option + ".dxf"), expected.dxf) << option << " as a file";
+    EXPECT_EQ(with_file.Read("Dbg.txt"), expected.trace) << option << " as a file";
+  }
+}
+
+// Whether the user nobody can start the converter at all: a checkout below a home directory
+// that only root may enter cannot be run as anyone else.
+bool UnprivilegedUserCanRunTheConverter() {
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return false;
+  const std::string binary = ConverterPath();
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool dropped =
+        setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+    _exit(dropped && access(binary.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const bool can = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!can) std::cerr << "the read-only directory cases are left out: nobody cannot run " << binary;
+  return can;
+}
+
 // One case of bad input or a failing environment: what the directory holds before the run,
 // the run, and everything it must leave: status, console text, and every file byte for byte.
 struct FaultCase {
   std::string name{};
   std::function<void(const ScratchDir&)> prepare{};
   std::vector<std::string> arguments{};
+  std::string runIn{};  // the current directory of the run, below the scratch directory
   RunOptions options{};
   int status = 0;
   std::string console{};
@@ -141,22 +216,22 @@ struct FaultCase {
   std::optional<std::vector<std::uint8_t>> checkInvariantsOf{};
 };
 
-// Argument, opening and creation failures: the message, status 1, exactly the files that the
-// failure leaves (nothing created or truncated but an empty drawing when only the trace log
-// fails).
+// Argument, opening and creation failures: the message, status 1, and every file as it was
+// before the run (nothing created, removed or cut).
 std::vector<FaultCase> SetUpFailureCases() {
   const std::string model_bytes = SampleModel().str();
   const std::string model = Digest(model_bytes);
   const std::string old_trace_bytes = "old trace\n";
   const std::string old_trace = Digest(old_trace_bytes);
-  const std::string empty = Digest("");
+  const std::string old_drawing_bytes = "0\r\nSECTION\r\n(an older drawing)\r\n";
+  const std::string old_drawing = Digest(old_drawing_bytes);
   const std::string usage = "Usage QUELMOR file.MDL\r\n";
   const std::string no_input = "cannot open inputfile\r\n";
   const std::string no_output = "cannot open outputfile\r\n";
   auto write_model = [=](const std::string& name) {
     return [=](const ScratchDir& d) { d.Write(name, model_bytes); };
   };
-  return {
+  std::vector<FaultCase> cases = {
       {.name = "no argument",
        .prepare = [=](const ScratchDir& d) { d.Write("Dbg.txt", old_trace_bytes); },
        .status = 1,
@@ -207,6 +282,8 @@ std::vector<FaultCase> SetUpFailureCases() {
        .console = no_output,
        .filesAfter = {{"m.mdl", model}, {"m.dxf", "-> nowhere/m.dxf"}},
        .model = "m.mdl"},
+      // The trace log cannot be created: a drawing this run created is removed again, an
+      // existing one keeps every byte.
       {.name = "the trace log's name is a directory",
        .prepare =
            [=](const ScratchDir& d) {
@@ -216,7 +293,47 @@ std::vector<FaultCase> SetUpFailureCases() {
        .arguments = {"m.mdl"},
        .status = 1,
        .console = no_output,
-       .filesAfter = {{"m.mdl", model}, {"m.dxf", empty}, {"Dbg.txt", "<dir>"}},
+       .filesAfter = {{"m.mdl", model}, {"Dbg.txt", "<dir>"}},
+       .model = "m.mdl"},
+      {.name = "the trace log's name is a directory, and the drawing exists",
+       .prepare =
+           [=](const ScratchDir& d) {
+             d.Write("m.mdl", model_bytes);
+             d.Write("m.dxf", old_drawing_bytes);
+             fs::create_directory(d.path() / "Dbg.txt");
+           },
+       .arguments = {"m.mdl"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"m.mdl", model}, {"m.dxf", old_drawing}, {"Dbg.txt", "<dir>"}},
+       .model = "m.mdl"},
+      {.name = "the drawing's name is a link to a missing file, and the trace log fails",
+       .prepare =
+           [=](const ScratchDir& d) {
+             d.Write("m.mdl", model_bytes);
+             fs::create_symlink("made.dxf", d.path() / "m.dxf");
+             fs::create_directory(d.path() / "Dbg.txt");
+           },
+       .arguments = {"m.mdl"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"m.mdl", model}, {"m.dxf", "-> made.dxf"}, {"Dbg.txt", "<dir>"}},
+       .model = "m.mdl"},
+      {.name = "the drawing's name is a link to an existing drawing, and the trace log fails",
+       .prepare =
+           [=](const ScratchDir& d) {
+             d.Write("m.mdl", model_bytes);
+             d.Write("kept.dxf", old_drawing_bytes);
+             fs::create_symlink("kept.dxf", d.path() / "m.dxf");
+             fs::create_directory(d.path() / "Dbg.txt");
+           },
+       .arguments = {"m.mdl"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"m.mdl", model},
+                      {"m.dxf", "-> kept.dxf"},
+                      {"kept.dxf", old_drawing},
+                      {"Dbg.txt", "<dir>"}},
        .model = "m.mdl"},
       {.name = "the model would be its own drawing",
        .prepare = write_model("m.dxf"),
@@ -241,7 +358,18 @@ std::vector<FaultCase> SetUpFailureCases() {
        .arguments = {"Dbg.txt"},
        .status = 1,
        .console = no_output,
-       .filesAfter = {{"Dbg.txt", model}, {"Dbg.dxf", empty}},
+       .filesAfter = {{"Dbg.txt", model}},
+       .model = "Dbg.txt"},
+      {.name = "the model would be its own trace log, and its drawing exists",
+       .prepare =
+           [=](const ScratchDir& d) {
+             d.Write("Dbg.txt", model_bytes);
+             d.Write("Dbg.dxf", old_drawing_bytes);
+           },
+       .arguments = {"Dbg.txt"},
+       .status = 1,
+       .console = no_output,
+       .filesAfter = {{"Dbg.txt", model}, {"Dbg.dxf", old_drawing}},
        .model = "Dbg.txt"},
       {.name = "the trace log is a hard link to the model",
        .prepare =
@@ -253,10 +381,51 @@ std::vector<FaultCase> SetUpFailureCases() {
        .arguments = {"in/m.mdl"},
        .status = 1,
        .console = no_output,
-       .filesAfter =
-           {{"in", "<dir>"}, {"in/m.mdl", model}, {"in/m.dxf", empty}, {"Dbg.txt", model}},
+       .filesAfter = {{"in", "<dir>"}, {"in/m.mdl", model}, {"Dbg.txt", model}},
        .model = "in/m.mdl"},
   };
+
+  // A current directory in which the trace log cannot be created, the model elsewhere, as a
+  // user whom the directory's permissions bind (root's are not checked). Under wine as root the
+  // cases are left out: wine's prefix belongs to root and will not start for anyone else.
+  if (getuid() != 0 || (ConverterIsTheBuildsOwn() && UnprivilegedUserCanRunTheConverter())) {
+    auto read_only_here = [=](bool drawing_exists) {
+      return [=](const ScratchDir& d) {
+        fs::permissions(d.path(), fs::perms::all, fs::perm_options::add);
+        fs::create_directory(d.path() / "w");
+        fs::permissions(d.path() / "w", fs::perms::all);
+        d.Write("w/m.mdl", model_bytes);
+        fs::permissions(d.path() / "w/m.mdl",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (drawing_exists) {
+          d.Write("w/m.dxf", old_drawing_bytes);
+          fs::permissions(d.path() / "w/m.dxf", fs::perms::owner_read | fs::perms::owner_write |
+                                                    fs::perms::group_read | fs::perms::group_write |
+                                                    fs::perms::others_read |
+                                                    fs::perms::others_write);
+        }
+        fs::create_directory(d.path() / "ro");
+        fs::permissions(d.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec |
+                                             fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+      };
+    };
+    for (const bool drawing_exists : {false, true}) {
+      FaultCase c{.name = std::string("a read-only current directory, ") +
+                          (drawing_exists ? "the drawing exists" : "no drawing yet"),
+                  .prepare = read_only_here(drawing_exists),
+                  .arguments = {"../w/m.mdl"},
+                  .runIn = "ro",
+                  .options = {.asUnprivilegedUser = true},
+                  .status = 1,
+                  .console = no_output,
+                  .filesAfter = {{"w", "<dir>"}, {"w/m.mdl", model}, {"ro", "<dir>"}},
+                  .model = "w/m.mdl"};
+      if (drawing_exists) c.filesAfter["w/m.dxf"] = old_drawing;
+      cases.push_back(std::move(c));
+    }
+  }
+  return cases;
 }
 
 // Outputs that fail after set-up (a full disk) and a console that goes away. A lost output
@@ -434,7 +603,7 @@ TEST(EndToEnd, BadInputAndFaultsLeaveExactlyTheirFiles) {
         c.model.empty() ? std::nullopt : dir.Read(c.model);
     ASSERT_TRUE(c.model.empty() || model_before) << c.name;
 
-    const RunResult run = RunConverter(dir.path(), c.arguments, c.options);
+    const RunResult run = RunConverter(dir.path() / c.runIn, c.arguments, c.options);
     EXPECT_TRUE(run.exited) << c.name;
     EXPECT_EQ(run.status, c.status) << c.name;
     if (c.consoleMayBeCut) {

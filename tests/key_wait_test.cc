@@ -45,8 +45,10 @@ Terminal OpenTerminal() {
 // Starts the converter with no argument (a usage failure, so it waits for a key) as the leader
 // of a session whose controlling terminal is `t`; standard output and error go to the
 // terminal, standard input comes from /dev/null so that only the terminal can end the wait.
-// With `stdout_file`, standard output goes to that file instead.
-pid_t StartFailingRun(const Terminal& t, const ScratchDir& dir, const char* stdout_file = nullptr) {
+// With `stdout_file`, standard output goes to that file instead; `no_wait` is the value of
+// QUELMOR_NO_WAIT (unset when null); with `argument` the run is given that one argument.
+pid_t StartFailingRun(const Terminal& t, const ScratchDir& dir, const char* stdout_file = nullptr,
+                      const char* no_wait = nullptr, const char* argument = nullptr) {
   const std::string binary = ConverterPath();
   const std::string output_path =
       stdout_file != nullptr ? (dir.path() / stdout_file).string() : t.slaveName;
@@ -67,7 +69,12 @@ pid_t StartFailingRun(const Terminal& t, const ScratchDir& dir, const char* stdo
   close(t.slave);
   signal(SIGPIPE, SIG_DFL);
   if (chdir(dir.path().c_str()) != 0) _exit(127);
-  execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+  if (no_wait != nullptr) {
+    setenv("QUELMOR_NO_WAIT", no_wait, 1);
+  } else {
+    unsetenv("QUELMOR_NO_WAIT");
+  }
+  execl(binary.c_str(), binary.c_str(), argument, static_cast<char*>(nullptr));
   _exit(127);
 }
 
@@ -242,6 +249,82 @@ TEST(KeyWait, ASignalDuringTheWaitEndsTheRunWithTheTerminalRestored) {
     termios after{};
     ASSERT_EQ(tcgetattr(t.slave, &after), 0);
     ExpectSameMode(before, after, name);
+    close(t.master);
+    close(t.slave);
+  }
+}
+
+// QUELMOR_NO_WAIT set to anything but empty or 0: the message as always, status 1, and no wait
+// although the terminal is there; empty or 0 leave the wait in place.
+TEST(KeyWait, QuelmorNoWaitSkipsTheWait) {
+  const struct {
+    const char* value;
+    bool waits;
+  } cases[] = {{"1", false}, {"yes", false}, {"0", true}, {"", true}};
+  for (const auto& c : cases) {
+    const std::string name = std::string("QUELMOR_NO_WAIT='") + c.value + "'";
+    ScratchDir dir;
+    Terminal t = OpenTerminal();
+    if (t.slave < 0) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+    termios before{};
+    ASSERT_EQ(tcgetattr(t.slave, &before), 0);
+    const pid_t child = StartFailingRun(t, dir, nullptr, c.value);
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(ReadUntil(t.master, kShownUsage), kShownUsage) << name;
+    if (c.waits) {
+      ASSERT_TRUE(WaitsForAKey(t.slave)) << name;
+      EXPECT_TRUE(StillRunning(child)) << name;
+      ASSERT_EQ(write(t.master, "k", 1), 1);
+    }
+    bool hung = false;
+    const int status = StatusAfterExit(child, &hung);
+    EXPECT_FALSE(hung) << name << (c.waits ? ": the key did not end the wait" : ": it waited");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << name;
+    termios after{};
+    ASSERT_EQ(tcgetattr(t.slave, &after), 0);
+    ExpectSameMode(before, after, name);
+    close(t.master);
+    close(t.slave);
+  }
+}
+
+// With standard output in a file as well, QUELMOR_NO_WAIT=1 still leaves the message there.
+TEST(KeyWait, QuelmorNoWaitWithStandardOutputInAFile) {
+  ScratchDir dir;
+  Terminal t = OpenTerminal();
+  if (t.slave < 0) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+  const pid_t child = StartFailingRun(t, dir, "console.txt", "1");
+  ASSERT_GT(child, 0);
+  bool hung = false;
+  const int status = StatusAfterExit(child, &hung);
+  EXPECT_FALSE(hung) << "it waited";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_EQ(dir.Read("console.txt"), "Usage QUELMOR file.MDL\r\n");
+  EXPECT_EQ(ReadTerminal(t.master, 50ms), "");
+  close(t.master);
+  close(t.slave);
+}
+
+// The options answer at once on a terminal too: no wait, status 0, the terminal untouched.
+TEST(KeyWait, TheOptionsNeverWait) {
+  for (const char* option : {"-h", "--help", "--version"}) {
+    ScratchDir dir;
+    Terminal t = OpenTerminal();
+    if (t.slave < 0) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+    termios before{};
+    ASSERT_EQ(tcgetattr(t.slave, &before), 0);
+    const pid_t child = StartFailingRun(t, dir, nullptr, nullptr, option);
+    ASSERT_GT(child, 0);
+    bool hung = false;
+    const int status = StatusAfterExit(child, &hung);
+    EXPECT_FALSE(hung) << option << ": it waited";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << option;
+    const std::string shown = ReadTerminal(t.master, 100ms);
+    const std::string first = std::string(option) == "--version" ? "quelmor " : "Usage: quelmor";
+    EXPECT_EQ(shown.substr(0, first.size()), first) << option;
+    termios after{};
+    ASSERT_EQ(tcgetattr(t.slave, &after), 0);
+    ExpectSameMode(before, after, option);
     close(t.master);
     close(t.slave);
   }
