@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a user gets: the converter in bin/,
-# runnable, and its manual page in share/man/man1/, naming the project's version and rendering
-# without warnings.
+# runnable and telling its version, and its manual page in share/man/man1/, naming the project's
+# version, rendering without warnings and with all its sections.
 # usage: check_install.sh CMAKE BUILD_DIR VERSION
 set -euo pipefail
 cmake=$1
@@ -26,6 +26,11 @@ else
   usage=$(cd "$prefix" && setsid "$binary" </dev/null 2>&1) || status=$?
   [ "$status" = 1 ] || fail "the installed converter without an argument exits $status, not 1"
   [ "$usage" = $'Usage QUELMOR file.MDL\r' ] || fail "the installed converter prints '$usage'"
+  # --version names the version that the manual page names, from the same project().
+  status=0
+  shown=$(cd "$prefix" && "$binary" --version </dev/null 2>&1) || status=$?
+  [ "$status" = 0 ] || fail "the installed converter's --version exits $status, not 0"
+  [ "$shown" = "quelmor $version"$'\r' ] || fail "the installed converter's --version prints '$shown'"
 fi
 if [ ! -f "$page" ]; then
   fail "no manual page $page"
@@ -36,7 +41,7 @@ else
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
     text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
-    for heading in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" EXAMPLES; do
+    for heading in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
       grep -qx "$heading" <<<"$text" || fail "the rendered manual page has no $heading section"
     done
   fi
