@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 
 namespace quelmor {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/convert_model.h"
-#include "driver/memory_io.h"
+#include "base/memory_io.h"
+#include "model/convert_model.h"
 
 namespace quelmor::testing {
 

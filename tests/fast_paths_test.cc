@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_format.h"
 #include "convert_in_memory.h"
-#include "dxf/number_format.h"
+#include "model/console_lines.h"
 #include "virtual_model.h"
 
 namespace quelmor {
@@ -256,18 +257,25 @@ TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
     model.size = start + 1 + bytes.size();
     model.stretches[start + 1] = bytes;
     std::string expected;
+    // The same lines from the plain rule in the converter's source, one call per position.
+    std::string plain;
+    OutputWriter plain_writer{.sink = StringSink(plain)};
     for (std::uint64_t p = start; p + 2 < model.size;) {
       if (model.At(p + 1) == 0x22 && model.At(p + 2) == 0x00) {
         p += 2;
         continue;
       }
+      NoteUnrecognisedPosition(plain_writer, static_cast<std::int64_t>(p), model.At(p + 1));
       char line[40];
       expected.append(line, static_cast<std::size_t>(std::snprintf(
                                 line, sizeof line, "%llu:%x\r\n",
                                 static_cast<unsigned long long>(p), unsigned{model.At(p + 1)})));
       p += 1;
     }
+    FlushWriter(plain_writer);
+    EXPECT_TRUE(plain == expected) << start;
     const testing::Outputs out = testing::ScanVirtualModel(model, start);
+    EXPECT_TRUE(out.console == plain) << start;
     EXPECT_TRUE(out.console == expected) << start;
     EXPECT_EQ(out.console.size(), expected.size()) << start;
   }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/conversion_state.h"
+#include "model/conversion_state.h"
 #include "model/record_handlers.h"
 
 namespace quelmor {

@@ -5,18 +5,12 @@
 
 #include <cstdint>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
+#include "dxf/dxf_writer.h"
 
 namespace quelmor {
 
 inline constexpr int kVertexSlots = 400;
-
-// The "%f" texts of one slot's values.
-struct PointText {
-  WholeText x;
-  WholeText y;
-  WholeText z;
-};
 
 // Three parallel arrays in drawing axes. Slot 0 is never written and stays (0, 0, 0). Beside
 // them the text of every value, which the DXF writer copies: a point is mostly written more

@@ -2,8 +2,8 @@
 // hexadecimal, no prefix) and "%f" (fixed point, six digits after the point, the sign of a
 // negative zero kept). None of them looks at the locale. Each writes at `out` and returns the
 // end of what it wrote.
-#ifndef QUELMOR_DXF_NUMBER_FORMAT_H_
-#define QUELMOR_DXF_NUMBER_FORMAT_H_
+#ifndef QUELMOR_BASE_NUMBER_FORMAT_H_
+#define QUELMOR_BASE_NUMBER_FORMAT_H_
 
 #include <array>
 #include <bit>
@@ -223,4 +223,4 @@ inline char* FormatDecimal(char* out, const GrowingDecimal& number) {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DXF_NUMBER_FORMAT_H_
+#endif  // QUELMOR_BASE_NUMBER_FORMAT_H_

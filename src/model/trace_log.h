@@ -1,10 +1,10 @@
 // The trace log "Dbg.txt": one line for each decoded record, naming its scan position. The
 // templates of every record stand here together.
-#ifndef QUELMOR_DRIVER_TRACE_LOG_H_
-#define QUELMOR_DRIVER_TRACE_LOG_H_
+#ifndef QUELMOR_MODEL_TRACE_LOG_H_
+#define QUELMOR_MODEL_TRACE_LOG_H_
 
-#include "driver/conversion_state.h"
-#include "driver/print_template.h"
+#include "base/print_template.h"
+#include "model/conversion_state.h"
 
 namespace quelmor {
 
@@ -35,4 +35,4 @@ inline void TraceLine(ConversionState& state, const Args&... args) {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DRIVER_TRACE_LOG_H_
+#endif  // QUELMOR_MODEL_TRACE_LOG_H_

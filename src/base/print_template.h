@@ -2,8 +2,8 @@
 // turned into literal pieces and conversions at compile time. Every "\n" of a template is
 // stored as CR LF. The conversions are %d and %ld (signed decimal), %x (lower-case hexadecimal)
 // and %f (fixed point, six digits).
-#ifndef QUELMOR_DRIVER_PRINT_TEMPLATE_H_
-#define QUELMOR_DRIVER_PRINT_TEMPLATE_H_
+#ifndef QUELMOR_BASE_PRINT_TEMPLATE_H_
+#define QUELMOR_BASE_PRINT_TEMPLATE_H_
 
 #include <array>
 #include <concepts>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/output_writer.h"
-#include "dxf/number_format.h"
+#include "base/number_format.h"
+#include "base/output_writer.h"
 
 namespace quelmor {
 
@@ -192,4 +192,4 @@ inline void Print(OutputWriter& out, const Args&... args) {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DRIVER_PRINT_TEMPLATE_H_
+#endif  // QUELMOR_BASE_PRINT_TEMPLATE_H_
