@@ -13,9 +13,6 @@ namespace quelmor {
 
 namespace {
 
-// How far past window byte 0 recognition looks.
-constexpr std::size_t kRecognitionReach = 4;
-
 // What follows the position in the line of each byte value: the text between the two
 // conversions, the byte's digits and the line end, in bytes 0 to 6, and their count in byte 7.
 // Made from the template, so that the lines read as it says.
