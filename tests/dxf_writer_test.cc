@@ -8,7 +8,7 @@
 #include "expected_output.h"
 #include "model/vertex_table.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 struct Drawing {
@@ -86,4 +86,4 @@ TEST(DxfWriter, WritePointGroupsUsesTheDigitsGroups) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

@@ -227,7 +227,7 @@ TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
                                                                  unsigned{model[p + 1]})));
     p += 1;
   }
-  const testing::Outputs out = testing::ConvertInMemory(model);
+  const test::Outputs out = test::ConvertInMemory(model);
   EXPECT_TRUE(out.console == expected);
   EXPECT_EQ(out.console.size(), expected.size());
   EXPECT_EQ(out.trace, "");
@@ -253,7 +253,7 @@ TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
         bytes.push_back(kNoOpcode[random() % std::size(kNoOpcode)]);
       }
     }
-    testing::VirtualModel model;
+    test::VirtualModel model;
     model.size = start + 1 + bytes.size();
     model.stretches[start + 1] = bytes;
     std::string expected;
@@ -274,7 +274,7 @@ TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
     }
     FlushWriter(plain_writer);
     EXPECT_TRUE(plain == expected) << start;
-    const testing::Outputs out = testing::ScanVirtualModel(model, start);
+    const test::Outputs out = test::ScanVirtualModel(model, start);
     EXPECT_TRUE(out.console == plain) << start;
     EXPECT_TRUE(out.console == expected) << start;
     EXPECT_EQ(out.console.size(), expected.size()) << start;

@@ -13,7 +13,7 @@
 #include "convert_in_memory.h"
 #include "expected_output.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 
 struct VirtualModel {
   std::uint64_t size = 0;
@@ -59,6 +59,6 @@ inline Outputs ScanVirtualModel(VirtualModel& model, std::uint64_t start) {
   return out;
 }
 
-}  // namespace quelmor::testing
+}  // namespace quelmor::test
 
 #endif  // QUELMOR_TESTS_VIRTUAL_MODEL_H_

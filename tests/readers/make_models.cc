@@ -22,8 +22,8 @@
 
 namespace {
 
-using quelmor::testing::ModelBuilder;
-using quelmor::testing::ModelPoint;
+using quelmor::test::ModelBuilder;
+using quelmor::test::ModelPoint;
 
 // splitmix64: a fixed sequence for a seed, whatever the standard library.
 class Random {
