@@ -172,35 +172,6 @@ TEST(FastPaths, DecimalCounterReadsAsItsValueWhateverTheSteps) {
   for (std::int64_t v : Boundaries()) ASSERT_EQ(CounterText(DecimalText(v)), f.GeneralDecimal(v));
 }
 
-std::string GrowingText(const GrowingDecimal& number) {
-  char text[kMaxCounterLength];
-  return std::string(text, FormatDecimal(text, number));
-}
-
-TEST(FastPaths, GrowingDecimalReadsAsItsValueWhateverTheMoves) {
-  Formatted f;
-  EXPECT_EQ(GrowingText(GrowingDecimal{}), "0");
-  // Every value from the start of the scan to past 16 MiB, moving by one; then growing by the
-  // sizes of records, short and long, up to past the 32-bit range.
-  GrowingDecimal number;
-  for (std::int64_t v = 0; v <= (std::int64_t{1} << 24) + 6000; ++v) {
-    MoveGrowingDecimal(number, v);
-    ASSERT_EQ(GrowingText(number), f.GeneralDecimal(v)) << v;
-  }
-  std::mt19937_64 random(5);
-  for (std::int64_t v = 6000; v < (std::int64_t{1} << 33); v += 1 + random() % 2500) {
-    MoveGrowingDecimal(number, v);
-    ASSERT_EQ(GrowingText(number), f.GeneralDecimal(v)) << v;
-  }
-  // Jumps in both directions, to every boundary and back below a thousand.
-  for (std::int64_t v : Boundaries()) {
-    for (std::int64_t moved : {v, std::int64_t{999}, v, std::int64_t{1000}, v}) {
-      MoveGrowingDecimal(number, moved);
-      ASSERT_EQ(GrowingText(number), f.GeneralDecimal(moved)) << v << " " << moved;
-    }
-  }
-}
-
 TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
   // Bytes that start no record, zeros among them, across several refills of the scan's buffer,
   // with two-byte records (0x22 0x00, stepped over) now and then; the expected console text

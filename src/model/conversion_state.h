@@ -39,8 +39,6 @@ struct ConversionState {
   // SEQEND (see layer_rules.h).
   EntityTarget drawing{.points = vertexTable.text};
   std::int32_t currentPoint = 0;  // the pen's vertex slot
-  // The scan position of the last trace line, as text.
-  GrowingDecimal tracePosition;
 };
 
 }  // namespace quelmor

@@ -36,7 +36,7 @@ void FaceList(ConversionState& state) {
   for (int j = 3; j < count; ++j) {
     EmitFace(state.drawing, k[0], k[j - 1], k[j], k[0]);
     if constexpr (kPrintsFanValues) {
-      ConsoleNote<kConsoleFanValue>(state, static_cast<double>(state.vertexTable.z[k[0]]));
+      ConsoleNote<kConsoleFanValue>(state, state.vertexTable.text[k[0]].z);
     }
   }
 }

@@ -21,11 +21,9 @@ inline constexpr FixedString kTraceViewEffect39 = "%ld; Vieweffect39 %x\n";
 inline constexpr FixedString kTraceFace3E = "%ld; 3e - %d\n";
 inline constexpr FixedString kTraceFaceList7A = "%ld; 7a\n";
 
-// The scan position for a trace line's "%ld": one record's size on from the last line's, so
-// that its text is mostly stepped rather than formatted afresh.
-inline const GrowingDecimal& TracePosition(ConversionState& state) {
-  MoveGrowingDecimal(state.tracePosition, state.scanPosition);
-  return state.tracePosition;
+// The scan position for a trace line's "%ld".
+inline std::int64_t TracePosition(const ConversionState& state) {
+  return state.scanPosition;
 }
 
 template <FixedString kTemplate, typename... Args>
