@@ -183,7 +183,7 @@ TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
       model.push_back(0x22);
       model.push_back(0x00);
     } else {
-      const std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x30, 0x99, 0xAB, 0xFF};
+      constexpr std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x30, 0x99, 0xAB, 0xFF};
       model.push_back(kNoOpcode[random() % std::size(kNoOpcode)]);
     }
   }
@@ -220,7 +220,7 @@ TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
         bytes.push_back(0x22);  // a two-byte record, stepped over
         bytes.push_back(0x00);
       } else {
-        const std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x0A, 0x30, 0x99, 0xAB, 0xFF};
+        constexpr std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x0A, 0x30, 0x99, 0xAB, 0xFF};
         bytes.push_back(kNoOpcode[random() % std::size(kNoOpcode)]);
       }
     }

@@ -245,9 +245,9 @@ class ModelMaker {
   }
 
   void AddRecord() {
-    const bool afterViewEffect39 = afterViewEffect39_;
+    const bool after_view_effect39 = afterViewEffect39_;
     AddAnyRecord();
-    if (afterViewEffect39) afterViewEffect39_ = false;
+    if (after_view_effect39) afterViewEffect39_ = false;
   }
 
   void AddAnyRecord() {
