@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/memory_io.h"
 #include "bench/workload.h"
-#include "driver/convert_model.h"
-#include "driver/memory_io.h"
+#include "model/convert_model.h"
 
 namespace quelmor::bench {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "driver/conversion_state.h"
-#include "driver/memory_io.h"
+#include "base/memory_io.h"
 #include "dxf/dxf_writer.h"
+#include "model/vertex_table.h"
 
 namespace quelmor {
 namespace {
@@ -15,14 +15,13 @@ namespace {
 struct WriterFixture {
   std::uint64_t written = 0;
   OutputWriter dxf{.sink = CountingSink(written)};
-  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
+  std::unique_ptr<VertexTable> table = std::make_unique<VertexTable>();
+  EntityTarget target{.out = &dxf, .points = table->text, .layer = 123456};
 
   WriterFixture() {
-    state->dxf = &dxf;
-    state->currentLayer = 123456;
     for (int slot = 1; slot < 256; ++slot) {
-      StorePoint(state->vertexTable, slot, static_cast<float>(slot * 37 - 4000),
-                 static_cast<float>(-slot * 11), static_cast<float>(slot * 129 - 32768));
+      StorePoint(*table, slot, static_cast<float>(slot * 37 - 4000), static_cast<float>(-slot * 11),
+                 static_cast<float>(slot * 129 - 32768));
     }
   }
 };
@@ -31,7 +30,7 @@ void BM_EmitFace(benchmark::State& state) {
   WriterFixture f;
   std::int32_t slot = 1;
   for (auto _ : state) {
-    EmitFace(*f.state, slot, slot + 1, slot + 2, slot);
+    EmitFace(f.target, slot, slot + 1, slot + 2, slot);
     slot = slot % 250 + 1;
   }
   FlushWriter(f.dxf);
@@ -43,7 +42,7 @@ void BM_EmitLine(benchmark::State& state) {
   WriterFixture f;
   std::int32_t slot = 1;
   for (auto _ : state) {
-    EmitLine(*f.state, slot, slot + 1);
+    EmitLine(f.target, slot, slot + 1);
     slot = slot % 250 + 1;
   }
   FlushWriter(f.dxf);
@@ -57,7 +56,7 @@ void BM_EmitPolyline8(benchmark::State& state) {
   std::uint8_t first = 1;
   for (auto _ : state) {
     for (std::uint8_t i = 0; i < 8; ++i) slots[i] = static_cast<std::uint8_t>(first + i);
-    EmitPolyline(*f.state, slots, 8);
+    EmitPolyline(f.target, slots, 8);
     first = static_cast<std::uint8_t>(first % 240 + 1);
   }
   FlushWriter(f.dxf);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 
 namespace quelmor {
 namespace {
@@ -37,8 +37,8 @@ void BM_DecimalCounter_StepAndWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_DecimalCounter_StepAndWrite)->Arg(6000)->Arg(100'000'000);
 
-// The scan positions of trace lines, which step by a record's size: formatted afresh, and kept
-// as a GrowingDecimal. The sizes cycle through those of short and long records.
+// The scan positions of trace lines, which step by a record's size. The sizes cycle through
+// those of short and long records.
 constexpr std::int64_t kRecordSizes[] = {6, 14, 52, 8, 106, 22, 390, 10};
 
 void BM_FormatDecimal_RecordPositions(benchmark::State& state) {
@@ -53,21 +53,6 @@ void BM_FormatDecimal_RecordPositions(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPositions);
 }
 BENCHMARK(BM_FormatDecimal_RecordPositions)->Arg(6000)->Arg(100'000'000);
-
-void BM_GrowingDecimal_MoveAndWrite(benchmark::State& state) {
-  char text[kMaxCounterLength];
-  for (auto _ : state) {
-    std::int64_t p = state.range(0);
-    GrowingDecimal number;
-    for (std::int64_t line = 0; line < kPositions; ++line) {
-      MoveGrowingDecimal(number, p);
-      benchmark::DoNotOptimize(FormatDecimal(text, number));
-      p += kRecordSizes[line % 8];
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * kPositions);
-}
-BENCHMARK(BM_GrowingDecimal_MoveAndWrite)->Arg(6000)->Arg(100'000'000);
 
 void BM_FormatHex_Bytes(benchmark::State& state) {
   char text[kMaxHexLength];

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "model/record_table.h"
+#include "model_builder.h"
 
 namespace quelmor::bench {
 
 namespace {
 
-// The scan's first pass stands at offset 6000; its window, and so the first record, begins one
-// byte later.
-constexpr std::uint64_t kFirstRecordOffset = 6001;
+constexpr auto kFirstRecordOffset =
+    static_cast<std::uint64_t>(test::ModelBuilder::kFirstRecordOffset);
 
 consteval std::array<bool, 256> OpcodeBytes() {
   std::array<bool, 256> is_opcode = {};
@@ -69,14 +69,15 @@ void Put(Generator& g, std::uint8_t byte) {
   g.previous = byte;
 }
 
-void PutFiller(Generator& g, int count) {
-  for (int i = 0; i < count; ++i) Put(g, g.random.Byte());
-}
+// The unread bytes of the records: random ones.
+struct RandomFiller {
+  Random& random;
+  std::uint8_t operator()() { return random.Byte(); }
+};
 
-void PutWord(Generator& g, std::int32_t value) {
-  const auto word = static_cast<std::uint16_t>(value);
-  Put(g, static_cast<std::uint8_t>(word & 0xFF));
-  Put(g, static_cast<std::uint8_t>(word >> 8));
+// Ends a record appended to the piece by the encoder.
+void Appended(Generator& g) {
+  g.previous = g.piece.back();
 }
 
 // A byte that starts no record: an opcode byte is never followed by 0x00 here.
@@ -100,15 +101,16 @@ std::int32_t Coordinate(Random& random) {
 void PutVertexList(Generator& g) {
   const bool wide = !g.random.OneIn(8);  // 0x29 entries are 12 bytes, 0x1A entries 6
   const std::uint32_t count = g.random.Between(8, 64);
-  Put(g, wide ? 0x29 : 0x1A);
-  Put(g, 0x00);
-  PutFiller(g, 2);
-  Put(g, static_cast<std::uint8_t>(count));
-  PutFiller(g, 1);
+  const std::uint8_t opcode = wide ? 0x29 : 0x1A;
+  RandomFiller filler{g.random};
+  test::AppendVertexListHead(g.piece, opcode, count, filler);
   for (std::uint32_t i = 0; i < count; ++i) {
-    for (int axis = 0; axis < 3; ++axis) PutWord(g, Coordinate(g.random));
-    if (wide) PutFiller(g, 6);
+    const std::int32_t a = Coordinate(g.random);
+    const std::int32_t b = Coordinate(g.random);
+    const std::int32_t c = Coordinate(g.random);
+    test::AppendVertexEntry(g.piece, opcode, {a, b, c}, filler);
   }
+  Appended(g);
   g.points = count;
 }
 
@@ -120,31 +122,27 @@ std::uint8_t Slot(Generator& g) {
 void PutFace(Generator& g) {
   const std::uint32_t pick = g.random.Below(10);
   const std::uint8_t opcode = pick < 6 ? 0x2A : pick < 9 ? 0x3E : 0x7A;
-  const int entry = opcode == 0x7A ? 6 : 2;
   const std::uint32_t shape = g.random.Below(20);
   const std::uint32_t corners = shape < 9 ? 3 : shape < 18 ? 4 : g.random.Between(5, 8);
-  Put(g, opcode);
-  Put(g, 0x00);
-  Put(g, static_cast<std::uint8_t>(corners));
-  PutFiller(g, 11);
+  RandomFiller filler{g.random};
+  test::AppendFaceHead(g.piece, opcode, corners, filler);
   for (std::uint32_t i = 0; i < corners; ++i) {
-    Put(g, Slot(g));
-    PutFiller(g, entry - 1);
+    const std::uint8_t slot = Slot(g);
+    test::AppendFaceCorner(g.piece, opcode, slot, filler);
   }
+  Appended(g);
 }
 
 void PutPenPath(Generator& g) {
-  Put(g, 0x0F);
-  Put(g, 0x00);
-  Put(g, Slot(g));
-  PutFiller(g, 1);
+  RandomFiller filler{g.random};
+  const std::uint8_t start = Slot(g);
+  test::AppendPen(g.piece, 0x0F, start, filler);
   const std::uint32_t lines = g.random.Between(1, 6);
   for (std::uint32_t i = 0; i < lines; ++i) {
-    Put(g, 0x10);
-    Put(g, 0x00);
-    Put(g, Slot(g));
-    PutFiller(g, 1);
+    const std::uint8_t end = Slot(g);
+    test::AppendPen(g.piece, 0x10, end, filler);
   }
+  Appended(g);
 }
 
 void PutViewEffect(Generator& g) {
@@ -152,45 +150,23 @@ void PutViewEffect(Generator& g) {
                                             0x7C, 0x5C, 0x5E, 0x76, 0x78, 0x53};
   const std::uint8_t code = kCodes[g.random.Below(std::size(kCodes))];
   const bool is24 = g.random.OneIn(2);
-  Put(g, is24 ? 0x24 : 0x39);
-  Put(g, 0x00);
-  PutFiller(g, 2);
-  Put(g, code);
-  PutFiller(g, is24 ? 5 : 3);
+  RandomFiller filler{g.random};
+  test::AppendViewEffect(g.piece, is24 ? 0x24 : 0x39, code, filler);
+  Appended(g);
 }
 
 // Records the scan steps over, and the marker.
 void PutOther(Generator& g) {
-  switch (g.random.Below(5)) {
-    case 0:
-      Put(g, 0x0D);
-      Put(g, 0x00);
-      Put(g, 0x00);
-      Put(g, 0x80);
-      break;
-    case 1:
-      Put(g, 0x18);
-      Put(g, 0x00);
-      PutFiller(g, 22);
-      break;
-    case 2:
-      Put(g, 0x48);
-      Put(g, 0x00);
-      Put(g, 0xFF);
-      PutFiller(g, 25);
-      break;
-    case 3:
-      Put(g, 0x50);
-      Put(g, 0x00);
-      PutFiller(g, 1);
-      Put(g, 0xF0);
-      break;
-    default:
-      Put(g, 0x43);
-      Put(g, 0x00);
-      PutFiller(g, 24);
-      break;
+  static constexpr std::uint8_t kOpcodes[] = {0x0D, 0x18, 0x48, 0x50, 0x43};
+  const std::uint8_t opcode = kOpcodes[g.random.Below(std::size(kOpcodes))];
+  RandomFiller filler{g.random};
+  if (opcode == 0x0D) {
+    const std::uint8_t marker[] = {0x0D, 0x00, 0x00, 0x80};  // the marker that is traced
+    g.piece.insert(g.piece.end(), std::begin(marker), std::end(marker));
+  } else {
+    test::AppendFixedRecord(g.piece, opcode, filler);
   }
+  Appended(g);
 }
 
 // One object part: a vertex list and the records that draw from it.

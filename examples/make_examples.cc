@@ -12,8 +12,8 @@
 
 namespace {
 
-using quelmor::testing::ModelBuilder;
-using quelmor::testing::ModelPoint;
+using quelmor::test::ModelBuilder;
+using quelmor::test::ModelPoint;
 
 // Model axes: a and b span the ground, c is the height; the drawing shows (a, -c, b).
 

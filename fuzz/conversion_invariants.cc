@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/convert_model.h"
-#include "driver/memory_io.h"
+#include "base/memory_io.h"
+#include "model/convert_model.h"
 
 namespace quelmor::fuzz {
 namespace {
-
-constexpr std::int64_t kScanStart = 6000;
 
 // The model's bytes as the scan sees them: zero past the end of the file.
 struct Model {

@@ -12,7 +12,7 @@ workers=${FUZZ_WORKERS:-2}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DQUELMOR_FUZZ=ON -DQUELMOR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "${JOBS:-4}" --target quelmor_convert_fuzzer
+cmake --build "$build" -j "${JOBS:-4}" --target quelmor_convert_fuzzer make_cases
 
 # The kept findings first, in this build's small-buffer configuration.
 if ls fuzz/regressions/* >/dev/null 2>&1; then
@@ -37,16 +37,8 @@ cp fuzz/regressions/* "$corpus/" 2>/dev/null || true
 
 # Made record streams around the edges: an opcode cut short, the longest record reaching past
 # the window, a fan cut by the file's end, a record ending at the window's edge, view effects
-# with their look-ahead byte between pen lines.
-made() { cat >"$corpus/made-$1"; }
-zeros() { head -c "$1" /dev/zero; }
-printf '\x29' | made cut-opcode
-{ printf '\x29\x00\x00\x00\xff\x00'; zeros 3060; printf '\x2a\x00\x04'; } | made long-list
-printf '\x2a\x00\xff' | made cut-fan
-{ printf '\x7a\x00\x06'; zeros 2045; printf '\x10\x00'; } | made window-edge
-for i in $(seq 1 40); do printf '\x10\x00\x05\x00\x39\x00\x00\x00\x5c\x00\x00\x00\x29'; done |
-  made pen-and-views
-zeros 5999 | made short-file
+# with their look-ahead byte between pen lines (testkit/make_cases.cc).
+"$build/testkit/make_cases" fuzz-seeds "$corpus"
 
 # Two cores: two workers. -max_len goes well past 6,000 + 3,072 bytes so that records reaching
 # past the window at the end of long files are met.

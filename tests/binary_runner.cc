@@ -16,7 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace quelmor::testing {
+namespace quelmor::test {
 
 namespace fs = std::filesystem;
 
@@ -151,4 +151,4 @@ RunResult RunConverter(const fs::path& directory, const std::vector<std::string>
   return result;
 }
 
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

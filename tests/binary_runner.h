@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quelmor::testing {
+namespace quelmor::test {
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class ScratchDir {
@@ -61,6 +61,6 @@ bool ConverterIsTheBuildsOwn();
 RunResult RunConverter(const std::filesystem::path& directory,
                        const std::vector<std::string>& arguments, const RunOptions& options = {});
 
-}  // namespace quelmor::testing
+}  // namespace quelmor::test
 
 #endif  // QUELMOR_TESTS_BINARY_RUNNER_H_

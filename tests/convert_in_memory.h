@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/convert_model.h"
-#include "driver/memory_io.h"
+#include "base/memory_io.h"
+#include "model/convert_model.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 
 struct Outputs {
   std::string dxf;
@@ -26,6 +26,6 @@ inline Outputs ConvertInMemory(const std::vector<std::uint8_t>& model) {
   return out;
 }
 
-}  // namespace quelmor::testing
+}  // namespace quelmor::test
 
 #endif  // QUELMOR_TESTS_CONVERT_IN_MEMORY_H_

@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "driver/memory_io.h"
+#include "base/memory_io.h"
 #include "expected_output.h"
+#include "model/vertex_table.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 struct Drawing {
   std::string text;
   OutputWriter dxf{.sink = StringSink(text)};
-  std::unique_ptr<ConversionState> state = std::make_unique<ConversionState>();
-  Drawing() { state->dxf = &dxf; }
+  VertexTable table;
+  EntityTarget target{.out = &dxf, .points = table.text};
   std::string Take() {
     FlushWriter(dxf);
     return text;
@@ -34,20 +34,20 @@ TEST(DxfWriter, TheFrameIs14LinesOf78Bytes) {
 
 TEST(DxfWriter, EntitiesReadAsTheirGroupsInOrder) {
   Drawing d;
-  VertexTable& t = d.state->vertexTable;
+  VertexTable& t = d.table;
   StorePoint(t, 1, 256, -0.0f, -32768);
   StorePoint(t, 2, 32768, 1, 2);
-  d.state->currentLayer = 502;
-  EmitLine(*d.state, 1, 0);
+  d.target.layer = 502;
+  EmitLine(d.target, 1, 0);
   EXPECT_EQ(d.Take(),
             "0\r\nLINE\r\n8\r\n502\r\n"
             "10\r\n256.000000\r\n20\r\n-0.000000\r\n30\r\n-32768.000000\r\n"
             "11\r\n0.000000\r\n21\r\n0.000000\r\n31\r\n0.000000\r\n");
 
   Drawing f;
-  f.state->vertexTable = t;
-  f.state->currentLayer = -7;
-  EmitFace(*f.state, 2, 2, 1, 0);
+  f.table = t;
+  f.target.layer = -7;
+  EmitFace(f.target, 2, 2, 1, 0);
   EXPECT_EQ(f.Take(),
             "0\r\n3DFACE\r\n8\r\n-7\r\n62\r\n1\r\n"
             "10\r\n32768.000000\r\n20\r\n1.000000\r\n30\r\n2.000000\r\n"
@@ -56,10 +56,10 @@ TEST(DxfWriter, EntitiesReadAsTheirGroupsInOrder) {
             "13\r\n0.000000\r\n23\r\n0.000000\r\n33\r\n0.000000\r\n");
 
   Drawing p;
-  p.state->vertexTable = t;
-  p.state->currentLayer = 502;
+  p.table = t;
+  p.target.layer = 502;
   const std::uint8_t slots[] = {2, 0, 1, 1, 2};
-  EmitPolyline(*p.state, slots, 5);
+  EmitPolyline(p.target, slots, 5);
   const std::string polyline = p.Take();
   EXPECT_EQ(polyline,
             DxfPolyline(
@@ -79,11 +79,11 @@ TEST(DxfWriter, WritePointGroupsUsesTheDigitsGroups) {
   for (int digit = 0; digit < 4; ++digit) {
     std::string text;
     OutputWriter dxf{.sink = StringSink(text)};
-    WritePointGroups(dxf, t, 3, digit);
+    WritePointGroups(dxf, t.text[3], digit);
     FlushWriter(dxf);
     EXPECT_EQ(text, PointGroups(digit, {1, 2, 3}));
   }
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

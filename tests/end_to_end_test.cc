@@ -24,7 +24,7 @@
 #include "expected_output.h"
 #include "model_builder.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,6 +247,11 @@ std::vector<FaultCase> SetUpFailureCases() {
       {.name = "missing model",
        .prepare = [](const ScratchDir&) {},
        .arguments = {"missing.mdl"},
+       .status = 1,
+       .console = no_input},
+      {.name = "a model in a missing directory",
+       .prepare = [](const ScratchDir&) {},
+       .arguments = {"nowhere/m.mdl"},
        .status = 1,
        .console = no_input},
       {.name = "empty argument",
@@ -517,14 +522,6 @@ std::vector<FaultCase> OutputFaultCases() {
 // Every record kind, cut at every length inside it by the file's end: the scan ends, status
 // 0, and the outputs are the library's for those bytes and keep every invariant.
 std::vector<FaultCase> CutModelCases() {
-  auto zeros = [](int n) { return std::vector<std::uint8_t>(static_cast<std::size_t>(n), 0); };
-  auto skipped = [&](int opcode, int size, int guard_index = 0, int guard = 0) {
-    std::vector<std::uint8_t> bytes = zeros(size);
-    bytes[0] = static_cast<std::uint8_t>(opcode);
-    if (guard_index != 0)
-      bytes[static_cast<std::size_t>(guard_index)] = static_cast<std::uint8_t>(guard);
-    return bytes;
-  };
   const std::vector<ModelPoint> points = {
       {1, 2, 3}, {-4, 5, 6}, {7, -8, 9}, {10, 11, -12}, {3, 3, 3}};
   auto record = [&](const std::function<void(ModelBuilder&)>& add) {
@@ -543,25 +540,25 @@ std::vector<FaultCase> CutModelCases() {
       {"0d", record([](ModelBuilder& m) { m.Marker0D(0x00, 0x80); })},
       {"0f", record([](ModelBuilder& m) { m.MoveTo(2); })},
       {"10", record([](ModelBuilder& m) { m.LineTo(3); })},
-      {"18", skipped(0x18, 24)},
-      {"22", skipped(0x22, 2)},
-      {"23", skipped(0x23, 4)},
+      {"18", record([](ModelBuilder& m) { m.Skipped(0x18); })},
+      {"22", record([](ModelBuilder& m) { m.Skipped(0x22); })},
+      {"23", record([](ModelBuilder& m) { m.Skipped(0x23); })},
       {"24", record([](ModelBuilder& m) { m.ViewEffect24(0x52); })},
-      {"25", skipped(0x25, 14)},
+      {"25", record([](ModelBuilder& m) { m.Skipped(0x25); })},
       {"29", record([&](ModelBuilder& m) {
          m.VertexList29({points[0], points[1], points[2]});
        })},
-      {"38", skipped(0x38, 2)},
+      {"38", record([](ModelBuilder& m) { m.Skipped(0x38); })},
       {"39", record([](ModelBuilder& m) { m.ViewEffect39(0x5C).Bytes({0x29}); })},
       {"3e", record([](ModelBuilder& m) {
          m.Face3E({1, 2, 3, 4, 5});
        })},
-      {"43", skipped(0x43, 26)},
-      {"46", skipped(0x46, 22)},
-      {"48", skipped(0x48, 28, 2, 0xFF)},
-      {"50", skipped(0x50, 4, 3, 0xF0)},
-      {"51", skipped(0x51, 4, 3, 0xF0)},
-      {"52", skipped(0x52, 4, 3, 0xF0)},
+      {"43", record([](ModelBuilder& m) { m.Skipped(0x43); })},
+      {"46", record([](ModelBuilder& m) { m.Skipped(0x46); })},
+      {"48", record([](ModelBuilder& m) { m.Skipped(0x48); })},
+      {"50", record([](ModelBuilder& m) { m.Skipped(0x50); })},
+      {"51", record([](ModelBuilder& m) { m.Skipped(0x51); })},
+      {"52", record([](ModelBuilder& m) { m.Skipped(0x52); })},
       {"7a", record([](ModelBuilder& m) {
          m.FaceList7A({1, 2, 3, 4, 5});
        })},
@@ -628,4 +625,4 @@ TEST(EndToEnd, BadInputAndFaultsLeaveExactlyTheirFiles) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quelmor::testing {
+namespace quelmor::test {
 
 // A drawing point (x, y, z) as the DXF file holds it.
 struct DxfPoint {
@@ -66,6 +66,6 @@ inline std::string DxfDocument(const std::string& entities) {
          Crlf("0\nENDSEC\n0\nEOF\n");
 }
 
-}  // namespace quelmor::testing
+}  // namespace quelmor::test
 
 #endif  // QUELMOR_TESTS_EXPECTED_OUTPUT_H_

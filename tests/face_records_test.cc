@@ -8,7 +8,7 @@
 #include "model_builder.h"
 #include "numbered_slots.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 constexpr std::int64_t kLayer = 6000;
@@ -144,4 +144,4 @@ TEST(FaceRecords, NothingPassesFromOneRecordToTheNextThroughTheCornerList) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

@@ -12,7 +12,7 @@
 
 extern "C" int close(int fd) {
   using CloseFunction = int (*)(int);
-  static const auto real_close = reinterpret_cast<CloseFunction>(dlsym(RTLD_NEXT, "close"));
+  static const auto kRealClose = reinterpret_cast<CloseFunction>(dlsym(RTLD_NEXT, "close"));
   const char* failing = getenv("QUELMOR_FAIL_CLOSE");
   bool fail = false;
   if (failing != nullptr) {
@@ -25,7 +25,7 @@ extern "C" int close(int fd) {
       fail = strcmp(slash != nullptr ? slash + 1 : target, failing) == 0;
     }
   }
-  const int result = real_close(fd);
+  const int result = kRealClose(fd);
   if (!fail) return result;
   errno = EIO;
   return -1;

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_format.h"
 #include "convert_in_memory.h"
-#include "dxf/number_format.h"
+#include "model/console_lines.h"
 #include "virtual_model.h"
 
 namespace quelmor {
@@ -171,35 +172,6 @@ TEST(FastPaths, DecimalCounterReadsAsItsValueWhateverTheSteps) {
   for (std::int64_t v : Boundaries()) ASSERT_EQ(CounterText(DecimalText(v)), f.GeneralDecimal(v));
 }
 
-std::string GrowingText(const GrowingDecimal& number) {
-  char text[kMaxCounterLength];
-  return std::string(text, FormatDecimal(text, number));
-}
-
-TEST(FastPaths, GrowingDecimalReadsAsItsValueWhateverTheMoves) {
-  Formatted f;
-  EXPECT_EQ(GrowingText(GrowingDecimal{}), "0");
-  // Every value from the start of the scan to past 16 MiB, moving by one; then growing by the
-  // sizes of records, short and long, up to past the 32-bit range.
-  GrowingDecimal number;
-  for (std::int64_t v = 0; v <= (std::int64_t{1} << 24) + 6000; ++v) {
-    MoveGrowingDecimal(number, v);
-    ASSERT_EQ(GrowingText(number), f.GeneralDecimal(v)) << v;
-  }
-  std::mt19937_64 random(5);
-  for (std::int64_t v = 6000; v < (std::int64_t{1} << 33); v += 1 + random() % 2500) {
-    MoveGrowingDecimal(number, v);
-    ASSERT_EQ(GrowingText(number), f.GeneralDecimal(v)) << v;
-  }
-  // Jumps in both directions, to every boundary and back below a thousand.
-  for (std::int64_t v : Boundaries()) {
-    for (std::int64_t moved : {v, std::int64_t{999}, v, std::int64_t{1000}, v}) {
-      MoveGrowingDecimal(number, moved);
-      ASSERT_EQ(GrowingText(number), f.GeneralDecimal(moved)) << v << " " << moved;
-    }
-  }
-}
-
 TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
   // Bytes that start no record, zeros among them, across several refills of the scan's buffer,
   // with two-byte records (0x22 0x00, stepped over) now and then; the expected console text
@@ -211,7 +183,7 @@ TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
       model.push_back(0x22);
       model.push_back(0x00);
     } else {
-      const std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x30, 0x99, 0xAB, 0xFF};
+      constexpr std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x30, 0x99, 0xAB, 0xFF};
       model.push_back(kNoOpcode[random() % std::size(kNoOpcode)]);
     }
   }
@@ -226,7 +198,7 @@ TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
                                                                  unsigned{model[p + 1]})));
     p += 1;
   }
-  const testing::Outputs out = testing::ConvertInMemory(model);
+  const test::Outputs out = test::ConvertInMemory(model);
   EXPECT_TRUE(out.console == expected);
   EXPECT_EQ(out.console.size(), expected.size());
   EXPECT_EQ(out.trace, "");
@@ -248,26 +220,33 @@ TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
         bytes.push_back(0x22);  // a two-byte record, stepped over
         bytes.push_back(0x00);
       } else {
-        const std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x0A, 0x30, 0x99, 0xAB, 0xFF};
+        constexpr std::uint8_t kNoOpcode[] = {0x00, 0x01, 0x07, 0x0A, 0x30, 0x99, 0xAB, 0xFF};
         bytes.push_back(kNoOpcode[random() % std::size(kNoOpcode)]);
       }
     }
-    testing::VirtualModel model;
+    test::VirtualModel model;
     model.size = start + 1 + bytes.size();
     model.stretches[start + 1] = bytes;
     std::string expected;
+    // The same lines from the plain rule in the converter's source, one call per position.
+    std::string plain;
+    OutputWriter plain_writer{.sink = StringSink(plain)};
     for (std::uint64_t p = start; p + 2 < model.size;) {
       if (model.At(p + 1) == 0x22 && model.At(p + 2) == 0x00) {
         p += 2;
         continue;
       }
+      NoteUnrecognisedPosition(plain_writer, static_cast<std::int64_t>(p), model.At(p + 1));
       char line[40];
       expected.append(line, static_cast<std::size_t>(std::snprintf(
                                 line, sizeof line, "%llu:%x\r\n",
                                 static_cast<unsigned long long>(p), unsigned{model.At(p + 1)})));
       p += 1;
     }
-    const testing::Outputs out = testing::ScanVirtualModel(model, start);
+    FlushWriter(plain_writer);
+    EXPECT_TRUE(plain == expected) << start;
+    const test::Outputs out = test::ScanVirtualModel(model, start);
+    EXPECT_TRUE(out.console == plain) << start;
     EXPECT_TRUE(out.console == expected) << start;
     EXPECT_EQ(out.console.size(), expected.size()) << start;
   }

@@ -12,7 +12,7 @@
 #include "convert_in_memory.h"
 #include "model_builder.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,4 +125,4 @@ TEST(FuzzRegressions, TheChecksRejectDamagedOutputs) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

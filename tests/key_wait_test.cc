@@ -18,7 +18,7 @@
 
 #include "binary_runner.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -365,4 +365,4 @@ TEST(KeyWait, WithoutATerminalTheRunDoesNotWait) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

@@ -8,7 +8,7 @@
 #include "model_builder.h"
 #include "numbered_slots.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 ModelBuilder WithSlots() {
@@ -117,4 +117,4 @@ TEST(Layers, EntitiesBeforeAnyListAreOnLayer0AndSeqendAlwaysIs) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

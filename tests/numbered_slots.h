@@ -8,7 +8,7 @@
 #include "expected_output.h"
 #include "model_builder.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 
 // A model that begins with a 0x29 list filling slots 1 to `slots`.
 inline ModelBuilder WithNumberedSlots(int slots) {
@@ -24,6 +24,6 @@ inline DxfPoint P(int slot) {
   return slot == 0 ? DxfPoint{} : DxfPoint{double(slot), -10.0 * slot, 100.0 * slot};
 }
 
-}  // namespace quelmor::testing
+}  // namespace quelmor::test
 
 #endif  // QUELMOR_TESTS_NUMBERED_SLOTS_H_

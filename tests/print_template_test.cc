@@ -1,10 +1,10 @@
-#include "driver/print_template.h"
+#include "base/print_template.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/memory_io.h"
+#include "base/memory_io.h"
 
 namespace quelmor {
 namespace {

@@ -13,7 +13,7 @@
 #include "model_builder.h"
 #include "virtual_model.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 const std::string kEmptyDrawing = DxfDocument("");
@@ -208,9 +208,9 @@ TEST(Scan, TheOutputDoesNotDependOnHowTheSourceDeliversItsBytes) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 TEST(Scan, PositionsBeyond2GiBPrintAsPlainDecimals) {
@@ -231,4 +231,4 @@ TEST(Scan, PositionsBeyond2GiBPrintAsPlainDecimals) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

@@ -7,7 +7,7 @@
 #include "model/vertex_table.h"
 #include "model_builder.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 namespace {
 
 TEST(DecodeCoordinate, SignedLittleEndian) {
@@ -117,4 +117,4 @@ TEST(VertexLists, AListLongerThanTheWindowIsReadFromTheFile) {
 }
 
 }  // namespace
-}  // namespace quelmor::testing
+}  // namespace quelmor::test

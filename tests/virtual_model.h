@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "convert_in_memory.h"
-#include "driver/conversion_state.h"
-#include "model/scan.h"
+#include "expected_output.h"
 
-namespace quelmor::testing {
+namespace quelmor::test {
 
 struct VirtualModel {
   std::uint64_t size = 0;
@@ -29,40 +28,37 @@ struct VirtualModel {
   }
 };
 
-// Scans `model` from `start` to its end and keeps the three outputs (the DXF without its frame).
+// Converts `model` from the scan start `start` to its end and keeps the three outputs, the DXF
+// without its frame.
 inline Outputs ScanVirtualModel(VirtualModel& model, std::uint64_t start) {
   Outputs out;
-  OutputWriter dxf{.sink = StringSink(out.dxf)};
-  OutputWriter trace{.sink = StringSink(out.trace)};
-  OutputWriter console{.sink = StringSink(out.console)};
-  auto state = std::make_unique<ConversionState>();
-  state->model.source = ByteSource{.context = &model,
-                                   .skip =
-                                       [](void* c, std::uint64_t count) {
-                                         static_cast<VirtualModel*>(c)->offset += count;
-                                         return true;
-                                       },
-                                   .read =
-                                       [](void* c, std::uint8_t* data, std::size_t size) {
-                                         auto& m = *static_cast<VirtualModel*>(c);
-                                         std::size_t count = static_cast<std::size_t>(
-                                             std::min<std::uint64_t>(size, m.size - m.offset));
-                                         for (std::size_t i = 0; i < count; ++i)
-                                           data[i] = m.At(m.offset + i);
-                                         m.offset += count;
-                                         return count;
-                                       }};
-  state->dxf = &dxf;
-  state->trace = &trace;
-  state->console = &console;
-  state->scanPosition = static_cast<std::int64_t>(start);
-  ScanModel(*state);
-  FlushWriter(dxf);
-  FlushWriter(trace);
-  FlushWriter(console);
+  const ByteSource source{.context = &model,
+                          .skip =
+                              [](void* c, std::uint64_t count) {
+                                static_cast<VirtualModel*>(c)->offset += count;
+                                return true;
+                              },
+                          .read =
+                              [](void* c, std::uint8_t* data, std::size_t size) {
+                                auto& m = *static_cast<VirtualModel*>(c);
+                                std::size_t count = static_cast<std::size_t>(
+                                    std::min<std::uint64_t>(size, m.size - m.offset));
+                                for (std::size_t i = 0; i < count; ++i)
+                                  data[i] = m.At(m.offset + i);
+                                m.offset += count;
+                                return count;
+                              }};
+  ConvertModel(source,
+               ConversionSinks{.dxf = StringSink(out.dxf),
+                               .trace = StringSink(out.trace),
+                               .console = StringSink(out.console)},
+               static_cast<std::int64_t>(start));
+  const std::string frame = DxfDocument("");
+  const std::size_t prologue = frame.find("0\r\nENDSEC\r\n0\r\nEOF");
+  out.dxf = out.dxf.substr(prologue, out.dxf.size() - frame.size());
   return out;
 }
 
-}  // namespace quelmor::testing
+}  // namespace quelmor::test
 
 #endif  // QUELMOR_TESTS_VIRTUAL_MODEL_H_

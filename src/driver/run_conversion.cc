@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/convert_model.h"
 #include "driver/output_name.h"
-#include "driver/trace_log.h"
+#include "model/convert_model.h"
+#include "model/trace_log.h"
 #include "platform/platform.h"
 
 namespace quelmor {

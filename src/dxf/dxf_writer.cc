@@ -1,18 +1,18 @@
 #include "dxf/dxf_writer.h"
 
-#include "driver/print_template.h"
+#include "base/print_template.h"
 
 namespace quelmor {
 
 namespace {
 
-// `currentLayer` as text, formatted again only when the layer has changed: the entities of one
-// layer come in long runs.
-const DecimalCounter& LayerText(ConversionState& state) {
-  if (state.layerText.value != state.currentLayer || state.layerText.length == 0) {
-    state.layerText = DecimalText(state.currentLayer);
+// The target's layer as text, formatted again only when the layer has changed: the entities of
+// one layer come in long runs.
+const DecimalCounter& LayerText(EntityTarget& target) {
+  if (target.layerText.value != target.layer || target.layerText.length == 0) {
+    target.layerText = DecimalText(target.layer);
   }
-  return state.layerText;
+  return target.layerText;
 }
 
 // The entity templates. Each entity is formatted with one reservation of the writer's buffer:
@@ -35,10 +35,10 @@ constexpr std::size_t kMostVertex = kMostText<kVertexHead, DecimalCounter> + kMo
 static_assert(kMostFace <= OutputWriter::kCapacity && kMostLine <= OutputWriter::kCapacity);
 
 // WritePointGroups at `at`, which has room for kMostPoint bytes.
-inline char* PointGroupsAt(char* at, const VertexTable& table, std::int32_t slot, int digit) {
-  const WholeText x = table.text[slot].x;
-  const WholeText y = table.text[slot].y;
-  const WholeText z = table.text[slot].z;
+inline char* PointGroupsAt(char* at, const PointText& text, int digit) {
+  const WholeText x = text.x;
+  const WholeText y = text.y;
+  const WholeText z = text.z;
   switch (digit) {
     case 0:
       return PrintAt<kPoint0>(at, x, y, z);
@@ -70,38 +70,38 @@ void WriteDxfTrailer(OutputWriter& dxf) {
   Print<"0\nENDSEC\n0\nEOF\n">(dxf);
 }
 
-void WritePointGroups(OutputWriter& dxf, const VertexTable& table, std::int32_t slot, int digit) {
-  CommitText(dxf, PointGroupsAt(ReserveText(dxf, kMostPoint), table, slot, digit));
+void WritePointGroups(OutputWriter& dxf, const PointText& text, int digit) {
+  CommitText(dxf, PointGroupsAt(ReserveText(dxf, kMostPoint), text, digit));
 }
 
-void EmitLine(ConversionState& state, std::int32_t start, std::int32_t end) {
-  OutputWriter& dxf = *state.dxf;
-  const VertexTable& table = state.vertexTable;
-  char* at = PrintAt<kLineHead>(ReserveText(dxf, kMostLine), LayerText(state));
-  at = PointGroupsAt(at, table, start, 0);
-  at = PointGroupsAt(at, table, end, 1);
+void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end) {
+  OutputWriter& dxf = *target.out;
+  const PointText* points = target.points;
+  char* at = PrintAt<kLineHead>(ReserveText(dxf, kMostLine), LayerText(target));
+  at = PointGroupsAt(at, points[start], 0);
+  at = PointGroupsAt(at, points[end], 1);
   CommitText(dxf, at);
 }
 
-void EmitFace(ConversionState& state, std::int32_t c1, std::int32_t c2, std::int32_t c3,
+void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32_t c3,
               std::int32_t c4) {
-  OutputWriter& dxf = *state.dxf;
-  const VertexTable& table = state.vertexTable;
-  char* at = PrintAt<kFaceHead>(ReserveText(dxf, kMostFace), LayerText(state));
-  at = PointGroupsAt(at, table, c1, 0);
-  at = PointGroupsAt(at, table, c2, 1);
-  at = PointGroupsAt(at, table, c3, 2);
-  at = PointGroupsAt(at, table, c4, 3);
+  OutputWriter& dxf = *target.out;
+  const PointText* points = target.points;
+  char* at = PrintAt<kFaceHead>(ReserveText(dxf, kMostFace), LayerText(target));
+  at = PointGroupsAt(at, points[c1], 0);
+  at = PointGroupsAt(at, points[c2], 1);
+  at = PointGroupsAt(at, points[c3], 2);
+  at = PointGroupsAt(at, points[c4], 3);
   CommitText(dxf, at);
 }
 
-void EmitPolyline(ConversionState& state, const std::uint8_t* slots, std::size_t count) {
-  OutputWriter& dxf = *state.dxf;
-  const DecimalCounter& layer = LayerText(state);
+void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t count) {
+  OutputWriter& dxf = *target.out;
+  const DecimalCounter& layer = LayerText(target);
   Print<kPolylineHead>(dxf, layer);
   for (std::size_t i = 0; i < count; ++i) {
     char* at = PrintAt<kVertexHead>(ReserveText(dxf, kMostVertex), layer);
-    CommitText(dxf, PointGroupsAt(at, state.vertexTable, slots[i], 0));
+    CommitText(dxf, PointGroupsAt(at, target.points[slots[i]], 0));
   }
   Print<"0\nSEQEND\n8\n0\n">(dxf);
 }

@@ -6,27 +6,45 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/conversion_state.h"
-#include "driver/output_writer.h"
-#include "model/vertex_table.h"
+#include "base/number_format.h"
+#include "base/output_writer.h"
 
 namespace quelmor {
+
+// The "%f" texts of one point's coordinates, made when the point is stored: a point is mostly
+// written more often than it is stored.
+struct PointText {
+  WholeText x;
+  WholeText y;
+  WholeText z;
+};
+
+// What every entity is written with: the drawing's writer, the texts of the points that slot
+// numbers name, and the layer of every entity but SEQEND.
+struct EntityTarget {
+  OutputWriter* out = nullptr;
+  const PointText* points = nullptr;
+  std::int64_t layer = 0;
+  // The layer last written, as text (length 0 before the first entity).
+  DecimalCounter layerText{.length = 0};
+};
 
 void WriteDxfPrologue(OutputWriter& dxf);
 void WriteDxfTrailer(OutputWriter& dxf);
 
-// One LINE on `currentLayer` from the start slot's point to the end slot's point.
-void EmitLine(ConversionState& state, std::int32_t start, std::int32_t end);
+// One LINE on the target's layer from the start slot's point to the end slot's point.
+void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end);
 
-// One 3DFACE on `currentLayer` with the four slots' points as corners 1 to 4.
-void EmitFace(ConversionState& state, std::int32_t c1, std::int32_t c2, std::int32_t c3,
+// One 3DFACE on the target's layer with the four slots' points as corners 1 to 4.
+void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32_t c3,
               std::int32_t c4);
 
-// One closed 3D POLYLINE on `currentLayer`, a VERTEX per slot in order, and SEQEND on layer 0.
-void EmitPolyline(ConversionState& state, const std::uint8_t* slots, std::size_t count);
+// One closed 3D POLYLINE on the target's layer, a VERTEX per slot in order, and SEQEND on
+// layer 0.
+void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t count);
 
-// The point of `slot` under the groups 10 + digit, 20 + digit and 30 + digit.
-void WritePointGroups(OutputWriter& dxf, const VertexTable& table, std::int32_t slot, int digit);
+// The point `text` under the groups 10 + digit, 20 + digit and 30 + digit.
+void WritePointGroups(OutputWriter& dxf, const PointText& text, int digit);
 
 }  // namespace quelmor
 

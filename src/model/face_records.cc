@@ -2,10 +2,10 @@
 // POLYLINE. The corner count is an unsigned byte, compared only with 3 and 4.
 #include <cstdint>
 
-#include "driver/console_note.h"
-#include "driver/trace_log.h"
 #include "dxf/dxf_writer.h"
+#include "model/console_lines.h"
 #include "model/record_handlers.h"
+#include "model/trace_log.h"
 
 namespace quelmor {
 
@@ -23,20 +23,20 @@ void FaceList(ConversionState& state) {
   auto corner = [window](int i) -> std::int32_t { return window[kFirstCorner + kStride * i]; };
   if (count < 3) return;
   if (count == 3) {
-    EmitFace(state, corner(0), corner(1), corner(2), corner(0));
+    EmitFace(state.drawing, corner(0), corner(1), corner(2), corner(0));
     return;
   }
   std::int32_t* k = state.cornerList.slot;
   for (int i = 0; i < count; ++i) k[i] = corner(i);
   if (count == 4) {
-    EmitFace(state, k[0], k[1], k[2], k[3]);
+    EmitFace(state.drawing, k[0], k[1], k[2], k[3]);
     return;
   }
-  EmitFace(state, k[0], k[1], k[2], k[0]);
+  EmitFace(state.drawing, k[0], k[1], k[2], k[0]);
   for (int j = 3; j < count; ++j) {
-    EmitFace(state, k[0], k[j - 1], k[j], k[0]);
+    EmitFace(state.drawing, k[0], k[j - 1], k[j], k[0]);
     if constexpr (kPrintsFanValues) {
-      ConsoleNote<"\n%f">(state, static_cast<double>(state.vertexTable.z[k[0]]));
+      ConsoleNote<kConsoleFanValue>(state, state.vertexTable.text[k[0]].z);
     }
   }
 }
@@ -58,10 +58,10 @@ void OnFace3E(ConversionState& state) {
   const int count = window[kCountByte];
   auto corner = [window](int i) -> std::int32_t { return window[kFirstCorner + 2 * i]; };
   if (count == 3) {
-    EmitFace(state, corner(0), corner(1), corner(2), corner(0));
+    EmitFace(state.drawing, corner(0), corner(1), corner(2), corner(0));
   } else if (count == 4) {
-    EmitFace(state, corner(0), corner(1), corner(2), corner(0));
-    EmitFace(state, corner(0), corner(2), corner(3), corner(0));
+    EmitFace(state.drawing, corner(0), corner(1), corner(2), corner(0));
+    EmitFace(state.drawing, corner(0), corner(2), corner(3), corner(0));
   } else if (count > 4) {
     // The polyline reads slot 0 as slot 1.
     std::uint8_t slots[255];
@@ -69,7 +69,7 @@ void OnFace3E(ConversionState& state) {
       const std::int32_t slot = corner(i);
       slots[i] = static_cast<std::uint8_t>(slot == 0 ? 1 : slot);
     }
-    EmitPolyline(state, slots, static_cast<std::size_t>(count));
+    EmitPolyline(state.drawing, slots, static_cast<std::size_t>(count));
   }
   TraceLine<kTraceFace3E>(state, TracePosition(state), count);
 }

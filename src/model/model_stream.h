@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "driver/byte_io.h"
+#include "base/byte_io.h"
 
 namespace quelmor {
 

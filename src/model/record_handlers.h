@@ -3,7 +3,7 @@
 #ifndef QUELMOR_MODEL_RECORD_HANDLERS_H_
 #define QUELMOR_MODEL_RECORD_HANDLERS_H_
 
-#include "driver/conversion_state.h"
+#include "model/conversion_state.h"
 
 namespace quelmor {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "driver/conversion_state.h"
+#include "model/conversion_state.h"
 #include "model/record_handlers.h"
 
 namespace quelmor {
@@ -54,6 +54,47 @@ inline constexpr RecordSpec kRecordTable[] = {
 // clang-format on
 
 inline constexpr std::size_t kRecordKinds = std::size(kRecordTable);
+
+// How far past window byte 0 recognition (FindRecord) reads: the opcode, the 0x00 after it and
+// a guard byte.
+inline constexpr std::size_t kRecognitionReach = 4;
+
+// The most bytes from window byte 0 that a row's handler may read: the record at its longest
+// (a count of 255) and the byte after it, which a 0x39 view effect looks ahead to.
+constexpr std::size_t LargestReach(const RecordSpec& row) {
+  return std::size_t{row.sizeBase} + std::size_t{row.sizeStride} * 255 + 1;
+}
+
+// The window holds what every handler and every recognition reads, so that none needs a check.
+static_assert(
+    [] {
+      for (const RecordSpec& row : kRecordTable) {
+        if (LargestReach(row) > kRecordReach) return false;
+      }
+      return true;
+    }(),
+    "a record reaches past kRecordReach");
+static_assert(
+    [] {
+      for (const RecordSpec& row : kRecordTable) {
+        if (row.guardIndex != kNoGuard &&
+            (row.guardIndex < 2 || row.guardIndex >= kRecognitionReach))
+          return false;
+      }
+      return true;
+    }(),
+    "a guard byte lies outside what recognition reads");
+static_assert(
+    [] {
+      for (const RecordSpec& row : kRecordTable) {
+        // A counted record's size comes from a byte of its fixed head, past the opcode word.
+        if (row.sizeStride != 0 && (row.countIndex < 2 || row.countIndex >= row.sizeBase))
+          return false;
+        if (row.sizeStride == 0 && row.countIndex != 0) return false;
+      }
+      return true;
+    }(),
+    "a count byte lies outside its record's fixed head");
 
 namespace record_detail {
 

@@ -6,18 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "driver/console_note.h"
+#include "model/console_lines.h"
 #include "model/record_table.h"
 
 namespace quelmor {
 
 namespace {
-
-// How far past window byte 0 recognition looks.
-constexpr std::size_t kRecognitionReach = 4;
-
-// The console line of an unrecognised position: the position and the candidate opcode.
-constexpr FixedString kUnrecognisedLine = "%ld:%x\n";
 
 // What follows the position in the line of each byte value: the text between the two
 // conversions, the byte's digits and the line end, in bytes 0 to 6, and their count in byte 7.
@@ -90,8 +84,9 @@ std::size_t UnrecognisedRunLength(const std::uint8_t* window, std::size_t last) 
 }
 
 // Writes the lines of `count` passes from position `first` on, whose candidate opcodes are
-// `bytes`. The position's text is kept as its tens, stepped once every ten lines, and its last
-// digit. Kept out of line, so that the loop over the lines has the registers to itself.
+// `bytes`: what NoteUnrecognisedPosition (console_lines.h) writes for each of them in turn. The
+// position's text is kept as its tens, stepped once every ten lines, and its last digit. Kept out
+// of line, so that the loop over the lines has the registers to itself.
 [[gnu::noinline]] void WriteUnrecognisedLines(OutputWriter& console, std::int64_t first,
                                               const std::uint8_t* bytes, std::size_t count) {
   // A terminal sees each line as soon as it is formatted.
@@ -162,7 +157,7 @@ void DispatchRecord(ConversionState& state) {
 
 void ScanModel(ConversionState& state) {
   if (!StartModelStream(state.model, static_cast<std::uint64_t>(state.scanPosition))) {
-    ConsoleNote<"seek error\n">(state);
+    ConsoleNote<kConsoleSeekError>(state);
     return;
   }
   for (;;) {

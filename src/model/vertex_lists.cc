@@ -1,7 +1,8 @@
 // Records 0x1A and 0x29: lists of points for the vertex table. An entry's coordinates (a, b, c)
 // become the drawing point (a, -c, b).
-#include "driver/trace_log.h"
+#include "model/layer_rules.h"
 #include "model/record_handlers.h"
+#include "model/trace_log.h"
 
 namespace quelmor {
 
@@ -20,7 +21,7 @@ float SignedHigh(std::uint8_t high) {
 void OnVertexList1A(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
   const int count = window[kCountByte];
-  state.currentLayer = state.scanPosition;
+  state.drawing.layer = LayerOfVertexList(state.scanPosition);
   VertexTable& table = state.vertexTable;
   for (int i = 0; i < count; ++i) {
     const std::uint8_t* entry = window + kFirstEntry + 6 * i;
@@ -36,7 +37,7 @@ void OnVertexList1A(ConversionState& state) {
 void OnVertexList29(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
   const int count = window[kCountByte];
-  state.currentLayer = state.scanPosition;
+  state.drawing.layer = LayerOfVertexList(state.scanPosition);
   VertexTable& table = state.vertexTable;
   for (int i = 0; i < count; ++i) {
     const std::uint8_t* entry = window + kFirstEntry + 12 * i;

@@ -5,35 +5,23 @@
 
 #include <cstdint>
 
-#include "dxf/number_format.h"
+#include "base/number_format.h"
+#include "dxf/dxf_writer.h"
 
 namespace quelmor {
 
 inline constexpr int kVertexSlots = 400;
 
-// The "%f" texts of one slot's values.
-struct PointText {
-  WholeText x;
-  WholeText y;
-  WholeText z;
-};
-
-// Three parallel arrays in drawing axes. Slot 0 is never written and stays (0, 0, 0). Beside
-// them the text of every value, which the DXF writer copies: a point is mostly written more
-// often than it is stored.
+// Each slot's point in drawing axes, kept as the "%f" texts of its coordinates, which is all that
+// is ever written of it: a point is mostly written more often than it is stored. Slot 0 is
+// never written and stays (0, 0, 0).
 struct VertexTable {
-  float x[kVertexSlots] = {};
-  float y[kVertexSlots] = {};
-  float z[kVertexSlots] = {};
   PointText text[kVertexSlots] = {};
 };
 
-// Stores a point and its text; the values must be whole numbers from -32768 to 32768, as every
+// Stores a point as its text; the values must be whole numbers from -32768 to 32768, as every
 // vertex list gives.
 inline void StorePoint(VertexTable& table, int slot, float x, float y, float z) {
-  table.x[slot] = x;
-  table.y[slot] = y;
-  table.z[slot] = z;
   table.text[slot] = {WholeTextOf(x), WholeTextOf(y), WholeTextOf(z)};
 }
 

@@ -22,8 +22,8 @@
 
 namespace {
 
-using quelmor::testing::ModelBuilder;
-using quelmor::testing::ModelPoint;
+using quelmor::test::ModelBuilder;
+using quelmor::test::ModelPoint;
 
 // splitmix64: a fixed sequence for a seed, whatever the standard library.
 class Random {
@@ -245,9 +245,9 @@ class ModelMaker {
   }
 
   void AddRecord() {
-    const bool afterViewEffect39 = afterViewEffect39_;
+    const bool after_view_effect39 = afterViewEffect39_;
     AddAnyRecord();
-    if (afterViewEffect39) afterViewEffect39_ = false;
+    if (after_view_effect39) afterViewEffect39_ = false;
   }
 
   void AddAnyRecord() {

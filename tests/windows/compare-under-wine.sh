@@ -52,7 +52,7 @@ configure_and_build() {  # build directory, targets (comma-separated), extra cma
 note "building the Linux executable and both Windows executables"
 # The Linux build brings the end-to-end tests, which are run on the Windows build as well, and
 # the readers test's generator of random record streams, whose models join the corpus.
-configure_and_build "$root/build-compare-linux" quelmor,quelmor_end_to_end_tests,make_models \
+configure_and_build "$root/build-compare-linux" quelmor,quelmor_end_to_end_tests,make_models,make_cases \
   -DQUELMOR_BUILD_TESTS=ON
 for target in i686 x86-64; do
   configure_and_build "$root/build-win-$target" quelmor -DQUELMOR_BUILD_TESTS=OFF \
@@ -117,99 +117,10 @@ fi
 models=$work/models
 mkdir -p "$models"
 
-# Writes bytes given in hexadecimal ("29 00 aa") to standard output.
-hex() {
-  local byte
-  for byte in $*; do printf "\\x$byte"; done
-}
-# The bytes before offset 6000, which the converter never reads.
-lead_in() { head -c 6000 /dev/zero | tr '\0' '\125'; }
-# A little-endian 16-bit word of a signed number.
-word() { printf '%02x %02x' $((($1) & 0xff)) $((($1) >> 8 & 0xff)); }
-# A 0x29 vertex list of n points (the lead byte first); point i is a function of i and `seed`.
-list29() {  # n seed
-  local n=$1 seed=$2 i
-  hex 00 29 00 11 22 "$(printf %02x "$n")" 33
-  for ((i = 1; i <= n; i++)); do
-    hex $(word $(((i * 37 + seed) % 65536 - 32768))) $(word $(((i * 101 + seed) % 3001 - 1500)))
-    hex $(word $((i % 7 == 0 ? 0 : i * 13 - seed))) 01 02 03 04 05 06
-  done
-}
-# A 0x1A vertex list of n points.
-list1a() {  # n seed
-  local n=$1 seed=$2 i
-  hex 00 1a 00 11 22 "$(printf %02x "$n")" 33
-  for ((i = 1; i <= n; i++)); do
-    hex $(word $((i * 7 - seed))) $(word $((i * 3))) $(word $((i % 3 == 0 ? 0 : -i * 5)))
-  done
-}
-# A face record (0x2A or 0x3E, two bytes per corner; 0x7A, six) naming the given slots.
-face() {  # opcode entry-size slot...
-  local opcode=$1 entry=$2 slot
-  shift 2
-  hex 00 "$opcode" 00 "$(printf %02x $#)" 0a 0b 0c 0d 0e 0f 10 11 12 13 14
-  for slot in "$@"; do
-    hex "$(printf %02x "$slot")"
-    head -c $((entry - 1)) /dev/zero | tr '\0' '\1'
-  done
-}
-
-: >"$models/empty.mdl"
-head -c 100 /dev/zero | tr '\0' '\51' >"$models/short.mdl"
-lead_in >"$models/lead-in-only.mdl"
-{ lead_in; hex 00; } >"$models/one-byte-past.mdl"
-{ lead_in; hex 00 29 00; } >"$models/opcode-at-end.mdl"
-
-# One model per record kind, each after a vertex list so that it has points to draw.
-record_model() {  # name, then the record's bytes in hexadecimal, lead byte first
-  local name=$1
-  shift
-  { lead_in; list29 12 5; hex "$@"; hex 00 0d 00 00 80; } >"$models/record-$name.mdl"
-}
-record_model 0d-8000 00 0d 00 00 80
-record_model 0d-other 00 0d 00 80 00
-record_model 0f 00 0f 00 05 00 00 0f 00 09 00
-record_model 10 00 10 00 07 00 00 10 00 07 00 00 10 00 00 00
-record_model 18 00 18 00 $(printf '%.0s09 ' {1..22})
-record_model 22 00 22 00
-record_model 23 00 23 00 01 02
-record_model 24-hit 00 24 00 01 02 52 03 04 05 06 07 00 10 00 03 00
-record_model 24-miss 00 24 00 01 02 53 03 04 05 06 07 00 10 00 03 00
-record_model 25 00 25 00 $(printf '%.0s07 ' {1..12})
-record_model 38 00 38 00
-record_model 39-hit 00 39 00 01 02 5c 03 04 05 29 10 00 04 00
-record_model 39-miss 00 39 00 01 02 5c 03 04 05 2a 10 00 04 00
-record_model 43 00 43 00 $(printf '%.0s05 ' {1..24})
-record_model 46 00 46 00 $(printf '%.0s05 ' {1..20})
-record_model 48-hit 00 48 00 ff $(printf '%.0s05 ' {1..25})
-record_model 48-miss 00 48 00 fe $(printf '%.0s05 ' {1..25})
-record_model 50 00 50 00 00 f0
-record_model 51 00 51 00 00 f0
-record_model 52-miss 00 52 00 00 f1
-for kind in 2a 3e 7a; do
-  entry=2
-  [ $kind = 7a ] && entry=6
-  for corners in "" "1 2" "1 2 3" "1 2 3 4" "1 2 3 4 5 6" "0 9 12 200 3 3 7 1 2 11"; do
-    count=$(wc -w <<<"$corners")
-    { lead_in; list29 12 9; face $kind $entry $corners; } >"$models/face-$kind-$count.mdl"
-  done
-done
-{ lead_in; list1a 40 3; face 2a 2 1 2 3 4; face 7a 6 3 5 7 9 11; } >"$models/list-1a.mdl"
-{ lead_in; list29 255 17; face 3e 2 250 251 252 253 254 255; hex 00 10 00 ff 00; } \
-  >"$models/list-29-long.mdl"
-{ lead_in; list29 171 2; list29 3 8; face 2a 2 1 2 3 170; } >"$models/list-29-past-window.mdl"
-# Bytes that start no record, between and around records.
-{ lead_in; hex 00 07 ab 00 2a 01 48 00 00; list29 4 1; hex ff ff 00 3e; face 3e 2 1 2 3 4; } \
-  >"$models/unrecognised.mdl"
-{ lead_in; head -c 30000 /dev/urandom; } >"$models/random.mdl"
-# Records that the end of the file cuts short.
-{ lead_in; list29 20 4; } >"$models/cut-list-29.mdl"
-truncate -s -150 "$models/cut-list-29.mdl"
-{ lead_in; list29 8 4; face 2a 2 1 2 3 4 5 6 7 8; } >"$models/cut-face-2a.mdl"
-truncate -s -7 "$models/cut-face-2a.mdl"
-{ lead_in; list29 8 4; face 7a 6 1 2 3 4 5 6; } >"$models/cut-face-7a.mdl"
-truncate -s -20 "$models/cut-face-7a.mdl"
-{ lead_in; list29 8 4; hex 00 39 00 01 02 5e 03 04; } >"$models/cut-look-ahead.mdl"
+# Made models, written with the one encoder of the format (testkit/make_cases.cc): the empty and
+# short files, one model per record kind, every corner count of every face record, lists long
+# and past the window, unrecognised and random bytes, and records cut short by the file's end.
+"$root/build-compare-linux/testkit/make_cases" wine-corpus "$models"
 # Seeded random record streams: every record kind and corner count, pen walks, view effects.
 mkdir -p "$work/generated"
 "$root/build-compare-linux/tests/readers/make_models" 11 40 "$work/generated" >/dev/null
@@ -336,36 +247,9 @@ dir=$(start question-mark-not-expanded)
 cp "$models/record-0f.mdl" "$dir/cube.mdl"
 compare_case question-mark-not-expanded 'cub?.mdl'
 
-# Set-up failures: nothing may be created or changed, and no run may wait for a key.
-dir=$(start no-argument)
-printf 'old log\r\n' >"$dir/Dbg.txt"
-compare_case no-argument
-dir=$(start two-arguments)
-cp "$models/record-0f.mdl" "$dir/cube.mdl"
-compare_case two-arguments cube.mdl cube.mdl
-dir=$(start missing-file)
-compare_case missing-file cube.mdl
-dir=$(start missing-directory)
-compare_case missing-directory nowhere/cube.mdl -- 'nowhere\cube.mdl'
-dir=$(start directory)
-mkdir -p "$dir/cube.mdl"
-compare_case directory cube.mdl
-dir=$(start empty-argument)
-compare_case empty-argument ''
-dir=$(start dxf-is-directory)
-cp "$models/record-0f.mdl" "$dir/cube.mdl"
-mkdir -p "$dir/cube.dxf"
-compare_case dxf-is-directory cube.mdl
-dir=$(start trace-log-is-directory)
-cp "$models/record-0f.mdl" "$dir/cube.mdl"
-mkdir -p "$dir/Dbg.txt"
-compare_case trace-log-is-directory cube.mdl
-dir=$(start dxf-is-the-model)
-cp "$models/record-0f.mdl" "$dir/cube.dxf"
-compare_case dxf-is-the-model cube.dxf
-dir=$(start trace-log-is-the-model)
-cp "$models/record-0f.mdl" "$dir/Dbg.txt"
-compare_case trace-log-is-the-model Dbg.txt
+# The set-up failures (no argument, two, a missing model or directory, an empty argument, a
+# directory, outputs that are directories or the model itself) are the end-to-end tests' table,
+# which runs on the Windows build under wine below.
 
 # Where Windows rules differ from Linux ones there is nothing to compare with; the Windows build
 # must refuse the model with "cannot open" and leave the directory as it was.

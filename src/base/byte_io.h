@@ -1,8 +1,8 @@
 // The conversion's only contact with the outside: one byte source (the model file) and byte
 // sinks (the drawing, the trace log, the console). Files, memory buffers and test doubles all
 // come in through these two plain structs.
-#ifndef QUELMOR_DRIVER_BYTE_IO_H_
-#define QUELMOR_DRIVER_BYTE_IO_H_
+#ifndef QUELMOR_BASE_BYTE_IO_H_
+#define QUELMOR_BASE_BYTE_IO_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -26,4 +26,4 @@ struct ByteSink {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DRIVER_BYTE_IO_H_
+#endif  // QUELMOR_BASE_BYTE_IO_H_

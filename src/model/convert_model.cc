@@ -1,20 +1,22 @@
-#include "driver/convert_model.h"
+#include "model/convert_model.h"
 
 #include <memory>
 
-#include "driver/conversion_state.h"
 #include "dxf/dxf_writer.h"
+#include "model/conversion_state.h"
 #include "model/scan.h"
 
 namespace quelmor {
 
-ConversionOutcome ConvertModel(ByteSource model, const ConversionSinks& sinks) {
+ConversionOutcome ConvertModel(ByteSource model, const ConversionSinks& sinks,
+                               std::int64_t scan_start) {
   OutputWriter dxf{.sink = sinks.dxf};
   OutputWriter trace{.sink = sinks.trace};
   OutputWriter console{.sink = sinks.console, .unbuffered = sinks.consoleUnbuffered};
   auto state = std::make_unique<ConversionState>();
   state->model.source = model;
-  state->dxf = &dxf;
+  state->scanPosition = scan_start;
+  state->drawing.out = &dxf;
   state->trace = &trace;
   state->console = &console;
 

@@ -1,4 +1,4 @@
-#include "dxf/number_format.h"
+#include "base/number_format.h"
 
 #include <array>
 #include <bit>
@@ -10,11 +10,6 @@
 namespace quelmor {
 
 namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // 10 to the power of the index, except at 0, so that 0 counts one digit.
 constexpr std::uint32_t kDigitThresholds[] = {0,      10,      100,      1000,      10000,
@@ -39,17 +34,16 @@ std::uint64_t EightDigits(std::uint32_t value) {
   return lanes + 0x3030303030303030u;  // '0' in every byte
 }
 
-// Every number the converter prints fits 32 bits. Stores eight bytes at `out` whatever the
+// The plain rule is std::to_chars, which the numbers past 32 bits take; this path, eight digits
+// at a time, keeps the trace positions and the runs of unrecognised bytes in the mixed workload
+// about 6 % faster than std::to_chars does (bench/RESULTS.md). Every number the converter prints
+// fits 32 bits in files below 4 GiB. Stores eight bytes at `out` whatever the
 // length: the callers' room (kMaxDecimalLength, kMaxFixedLength) always holds them.
 char* FormatUnsigned32(char* out, std::uint32_t value) {
   if (value >= 100000000) {
     const std::uint32_t top = value / 100000000;  // 1 to 42
-    if (top >= 10) {
-      std::memcpy(out, kDigitPairs + 2 * top, 2);
-      out += 2;
-    } else {
-      *out++ = static_cast<char>('0' + top);
-    }
+    if (top >= 10) *out++ = static_cast<char>('0' + top / 10);
+    *out++ = static_cast<char>('0' + top % 10);
     const std::uint64_t digits = EightDigits(value % 100000000);
     std::memcpy(out, &digits, 8);
     return out + 8;
@@ -99,19 +93,7 @@ char* number_detail::FormatHexAboveByte(char* out, std::uint64_t value) {
 constexpr std::array<std::uint64_t, number_detail::kLargestTabled + 1>
     number_detail::kTabledDigits = TabledDigits();
 
-char* number_detail::FormatFixed6Untabled(char* out, double value) {
-  // Other whole numbers that fit 32 bits take the word path, everything else (NaN included,
-  // which fails the range test) the exact general one.
-  const double magnitude = std::fabs(value);
-  if (magnitude <= std::numeric_limits<std::uint32_t>::max()) {
-    const auto whole = static_cast<std::uint32_t>(magnitude);
-    if (static_cast<double>(whole) == magnitude) {
-      if (std::signbit(value)) *out++ = '-';
-      out = FormatUnsigned32(out, whole);
-      std::memcpy(out, ".000000", 7);
-      return out + 7;
-    }
-  }
+char* FormatFixed6(char* out, double value) {
   return std::to_chars(out, out + kMaxFixedLength, value, std::chars_format::fixed, 6).ptr;
 }
 

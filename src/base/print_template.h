@@ -2,8 +2,8 @@
 // turned into literal pieces and conversions at compile time. Every "\n" of a template is
 // stored as CR LF. The conversions are %d and %ld (signed decimal), %x (lower-case hexadecimal)
 // and %f (fixed point, six digits).
-#ifndef QUELMOR_DRIVER_PRINT_TEMPLATE_H_
-#define QUELMOR_DRIVER_PRINT_TEMPLATE_H_
+#ifndef QUELMOR_BASE_PRINT_TEMPLATE_H_
+#define QUELMOR_BASE_PRINT_TEMPLATE_H_
 
 #include <array>
 #include <concepts>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/output_writer.h"
-#include "dxf/number_format.h"
+#include "base/number_format.h"
+#include "base/output_writer.h"
 
 namespace quelmor {
 
@@ -88,8 +88,7 @@ template <typename T>
 consteval bool Fits(Conversion kind) {
   switch (kind) {
     case Conversion::kDecimal:
-      return (std::integral<T> && std::is_signed_v<T>) || std::same_as<T, DecimalCounter> ||
-             std::same_as<T, GrowingDecimal>;
+      return (std::integral<T> && std::is_signed_v<T>) || std::same_as<T, DecimalCounter>;
     case Conversion::kHex:
       return std::integral<T> && std::is_unsigned_v<T>;
     case Conversion::kFixed:
@@ -102,7 +101,7 @@ consteval bool Fits(Conversion kind) {
 
 template <typename T>
 consteval std::size_t MaxLength() {
-  if constexpr (std::same_as<T, DecimalCounter> || std::same_as<T, GrowingDecimal>) {
+  if constexpr (std::same_as<T, DecimalCounter>) {
     return kMaxCounterLength;
   } else if constexpr (std::same_as<T, WholeText>) {
     return kMaxWholeTextLength;
@@ -117,7 +116,7 @@ consteval std::size_t MaxLength() {
 
 template <typename T>
 inline char* Convert(char* out, const T& value) {
-  if constexpr (std::same_as<T, DecimalCounter> || std::same_as<T, GrowingDecimal>) {
+  if constexpr (std::same_as<T, DecimalCounter>) {
     return FormatDecimal(out, value);
   } else if constexpr (std::same_as<T, WholeText>) {
     return FormatFixed6(out, value);
@@ -172,7 +171,7 @@ inline constexpr std::size_t kMostText =
 
 // Writes `kSource` with `args` in place of its conversions at `at`, which has room for
 // kMostText<kSource, Args...> bytes, and returns the end of the text. The arguments must match
-// the conversions in number and kind: a signed integer (or a DecimalCounter or GrowingDecimal) for
+// the conversions in number and kind: a signed integer (or a DecimalCounter) for
 // %d and %ld, an unsigned one for %x, a floating-point value (or the WholeText of one) for %f.
 template <FixedString kSource, typename... Args>
 inline char* PrintAt(char* at, const Args&... args) {
@@ -192,4 +191,4 @@ inline void Print(OutputWriter& out, const Args&... args) {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DRIVER_PRINT_TEMPLATE_H_
+#endif  // QUELMOR_BASE_PRINT_TEMPLATE_H_

@@ -1,14 +1,14 @@
 // A buffered writer over a byte sink. Text is formatted straight into the buffer; the buffer
 // goes to the sink when it is full, when the writer is flushed, or after every piece of text
 // for a sink that must not hold anything back (the console on a terminal).
-#ifndef QUELMOR_DRIVER_OUTPUT_WRITER_H_
-#define QUELMOR_DRIVER_OUTPUT_WRITER_H_
+#ifndef QUELMOR_BASE_OUTPUT_WRITER_H_
+#define QUELMOR_BASE_OUTPUT_WRITER_H_
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
 
-#include "driver/byte_io.h"
+#include "base/byte_io.h"
 
 namespace quelmor {
 
@@ -45,4 +45,4 @@ inline void CommitText(OutputWriter& out, char* end) {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DRIVER_OUTPUT_WRITER_H_
+#endif  // QUELMOR_BASE_OUTPUT_WRITER_H_

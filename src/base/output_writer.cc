@@ -1,4 +1,4 @@
-#include "driver/output_writer.h"
+#include "base/output_writer.h"
 
 namespace quelmor {
 

@@ -1,9 +1,10 @@
 // The three number formats of every template: "%d"/"%ld" (signed decimal), "%x" (lower-case
 // hexadecimal, no prefix) and "%f" (fixed point, six digits after the point, the sign of a
 // negative zero kept). None of them looks at the locale. Each writes at `out` and returns the
-// end of what it wrote.
-#ifndef QUELMOR_DXF_NUMBER_FORMAT_H_
-#define QUELMOR_DXF_NUMBER_FORMAT_H_
+// end of what it wrote. The plain rule for each is std::to_chars; where a short path stands in
+// for it, tests/fast_paths_test.cc compares the two over every value the converter can give.
+#ifndef QUELMOR_BASE_NUMBER_FORMAT_H_
+#define QUELMOR_BASE_NUMBER_FORMAT_H_
 
 #include <array>
 #include <bit>
@@ -27,7 +28,6 @@ namespace number_detail {
 // number up to it: characters in bytes 0 to 4, their count in byte 7.
 inline constexpr std::uint32_t kLargestTabled = 32768;
 extern const std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits;
-char* FormatFixed6Untabled(char* out, double value);
 char* FormatDecimalUntabled(char* out, std::int64_t value);
 }  // namespace number_detail
 
@@ -43,24 +43,9 @@ inline char* FormatDecimal(char* out, std::int64_t value) {
   return number_detail::FormatDecimalUntabled(out, value);
 }
 
-// Inline for the whole numbers that every coordinate is: one look-up, and no branch on the sign,
-// which the coordinates of a model flip at random.
-inline char* FormatFixed6(char* out, double value) {
-  const double magnitude = std::fabs(value);
-  if (magnitude <= number_detail::kLargestTabled) {
-    const auto whole = static_cast<std::uint32_t>(magnitude);
-    if (static_cast<double>(whole) == magnitude) {
-      *out = '-';
-      out += std::signbit(value) ? 1 : 0;
-      const std::uint64_t digits = number_detail::kTabledDigits[whole];
-      std::memcpy(out, &digits, 8);
-      out += digits >> 56;
-      std::memcpy(out, ".000000", 8);  // with its terminator, past the end returned
-      return out + 7;
-    }
-  }
-  return number_detail::FormatFixed6Untabled(out, value);
-}
+// The general "%f": exact, through std::to_chars. Every coordinate the converter writes goes
+// through its stored WholeText instead (below).
+char* FormatFixed6(char* out, double value);
 
 // The "%f" text of a whole number of at most kLargestTabled in magnitude, negative zero
 // included, less its ".000000", held in one word: the sign and digits in bytes 0 to 5, their
@@ -110,9 +95,10 @@ constexpr char* FormatHex(char* out, std::uint64_t value) {
   return number_detail::FormatHexAboveByte(out, value);
 }
 
-// A signed number kept as its decimal text, for a value that is written many times (a layer) or
-// that mostly grows by one from one use to the next (the positions of a run of unrecognised
-// bytes): copying or stepping the text costs less than formatting the number anew. "%d" and
+// The one way a number is kept as its decimal text: for a value that is written many times (a
+// layer) or that grows by one from one use to the next (the tens of the positions of a run of
+// unrecognised bytes), copying or stepping the text costs less than formatting the number anew.
+// "%d" and
 // "%ld" write it like the number itself, taking kMaxCounterLength bytes of room.
 struct DecimalCounter {
   std::int64_t value = 0;
@@ -127,28 +113,8 @@ static_assert(std::endian::native == std::endian::little, "the counter steps its
 // A counter that holds `value`.
 DecimalCounter DecimalText(std::int64_t value);
 
-namespace number_detail {
-
-// Adds one, the decimal way, to the digits in bytes 0 to `last` of `word`, without a branch:
-// the nines at the end become zeros and the digit before them grows. False when all are nines.
-inline bool StepDigits(std::uint64_t& word, std::size_t last) {
-  // With the last digit moved to the top byte, the nines at the end are the top bytes that
-  // equal '9'.
-  const std::uint64_t top = (word << (8 * (7 - last))) ^ 0x3939393939393939u;
-  const std::size_t nines = static_cast<std::size_t>(std::countl_zero(top)) / 8;
-  if (nines > last) return false;
-  const std::size_t grows = last - nines;  // the byte of the digit that grows
-  const std::uint64_t nine_bytes =
-      nines == 0 ? 0 : (~std::uint64_t{0} >> (64 - 8 * nines)) << (8 * (grows + 1));
-  word = word - (0x0909090909090909u & nine_bytes) + (std::uint64_t{1} << (8 * grows));
-  return true;
-}
-
-}  // namespace number_detail
-
-// Adds one to a counter that holds 0 or more. Only the last digit changes, unless it is a nine;
-// the text is formatted afresh only when it grows by a digit, or when a carry crosses from its
-// second word into its first.
+// Adds one to a counter that holds 0 or more. Only the last digit changes, unless it is a nine:
+// then, once in ten steps, the text is formatted afresh.
 inline void StepDecimalCounter(DecimalCounter& counter) {
   ++counter.value;
   const std::size_t last = counter.length - 1;
@@ -158,13 +124,11 @@ inline void StepDecimalCounter(DecimalCounter& counter) {
       counter.words[0] += std::uint64_t{1} << (8 * last);
       return;
     }
-    if (number_detail::StepDigits(counter.words[0], last)) return;
   } else if (last < 16) {
     if ((counter.words[1] >> (8 * (last - 8)) & 0xFF) != '9') {
       counter.words[1] += std::uint64_t{1} << (8 * (last - 8));
       return;
     }
-    if (number_detail::StepDigits(counter.words[1], last - 8)) return;
   }
   counter = DecimalText(counter.value);
 }
@@ -178,49 +142,6 @@ inline char* FormatDecimal(char* out, const DecimalCounter& counter) {
   return out + counter.length;
 }
 
-// A number that mostly grows by less than a thousand from one use to the next, as the scan
-// position of each trace line does: kept as the text of its thousands, which changes only every
-// few uses, and written with its last three digits from a table. "%d" and "%ld" write it like
-// the number itself, taking kMaxCounterLength bytes of room.
-struct GrowingDecimal {
-  std::int64_t value = 0;
-  DecimalCounter thousands;  // value / 1000, for a value of 1000 or more
-};
-
-namespace number_detail {
-// The three digits of every number below 1000, leading zeros included, in bytes 0 to 2.
-inline constexpr std::array<std::uint32_t, 1000> kThreeDigits = [] {
-  std::array<std::uint32_t, 1000> table = {};
-  for (std::uint32_t value = 0; value < 1000; ++value) {
-    table[value] = ('0' + value / 100) | ('0' + value / 10 % 10) << 8 | ('0' + value % 10) << 16;
-  }
-  return table;
-}();
-}  // namespace number_detail
-
-// Sets `number` to `value`; the thousands are stepped when they grow by one and formatted
-// afresh only when they jump.
-inline void MoveGrowingDecimal(GrowingDecimal& number, std::int64_t value) {
-  number.value = value;
-  if (value < 1000) return;
-  const std::int64_t thousands = value / 1000;
-  if (thousands == number.thousands.value) return;
-  if (thousands == number.thousands.value + 1) {
-    StepDecimalCounter(number.thousands);
-  } else {
-    number.thousands = DecimalText(thousands);
-  }
-}
-
-inline char* FormatDecimal(char* out, const GrowingDecimal& number) {
-  if (number.value < 1000) return FormatDecimal(out, number.value);
-  out = FormatDecimal(out, number.thousands);
-  const std::uint32_t last_three = number_detail::kThreeDigits[static_cast<std::size_t>(
-      static_cast<std::uint64_t>(number.value) % 1000)];
-  std::memcpy(out, &last_three, 4);  // the fourth byte lies past the end returned
-  return out + 3;
-}
-
 }  // namespace quelmor
 
-#endif  // QUELMOR_DXF_NUMBER_FORMAT_H_
+#endif  // QUELMOR_BASE_NUMBER_FORMAT_H_

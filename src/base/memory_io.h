@@ -1,13 +1,13 @@
 // Byte sources and sinks over memory, for the tests, the benchmarks and the fuzz target.
-#ifndef QUELMOR_DRIVER_MEMORY_IO_H_
-#define QUELMOR_DRIVER_MEMORY_IO_H_
+#ifndef QUELMOR_BASE_MEMORY_IO_H_
+#define QUELMOR_BASE_MEMORY_IO_H_
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "driver/byte_io.h"
+#include "base/byte_io.h"
 
 namespace quelmor {
 
@@ -55,4 +55,4 @@ inline ByteSink CountingSink(std::uint64_t& count) {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DRIVER_MEMORY_IO_H_
+#endif  // QUELMOR_BASE_MEMORY_IO_H_

@@ -1,10 +1,10 @@
 // The trace log "Dbg.txt": one line for each decoded record, naming its scan position. The
 // templates of every record stand here together.
-#ifndef QUELMOR_DRIVER_TRACE_LOG_H_
-#define QUELMOR_DRIVER_TRACE_LOG_H_
+#ifndef QUELMOR_MODEL_TRACE_LOG_H_
+#define QUELMOR_MODEL_TRACE_LOG_H_
 
-#include "driver/conversion_state.h"
-#include "driver/print_template.h"
+#include "base/print_template.h"
+#include "model/conversion_state.h"
 
 namespace quelmor {
 
@@ -21,11 +21,9 @@ inline constexpr FixedString kTraceViewEffect39 = "%ld; Vieweffect39 %x\n";
 inline constexpr FixedString kTraceFace3E = "%ld; 3e - %d\n";
 inline constexpr FixedString kTraceFaceList7A = "%ld; 7a\n";
 
-// The scan position for a trace line's "%ld": one record's size on from the last line's, so
-// that its text is mostly stepped rather than formatted afresh.
-inline const GrowingDecimal& TracePosition(ConversionState& state) {
-  MoveGrowingDecimal(state.tracePosition, state.scanPosition);
-  return state.tracePosition;
+// The scan position for a trace line's "%ld".
+inline std::int64_t TracePosition(const ConversionState& state) {
+  return state.scanPosition;
 }
 
 template <FixedString kTemplate, typename... Args>
@@ -35,4 +33,4 @@ inline void TraceLine(ConversionState& state, const Args&... args) {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DRIVER_TRACE_LOG_H_
+#endif  // QUELMOR_MODEL_TRACE_LOG_H_

@@ -1,0 +1,36 @@
+// The conversion as a library: a model file in, the DXF drawing, the trace log and the console
+// lines out. The command line, the tests, the benchmarks and the fuzz target all call this.
+#ifndef QUELMOR_MODEL_CONVERT_MODEL_H_
+#define QUELMOR_MODEL_CONVERT_MODEL_H_
+
+#include <cstdint>
+
+#include "base/byte_io.h"
+
+namespace quelmor {
+
+// Where the scan starts: the bytes before it are the file's header, which holds no record.
+inline constexpr std::int64_t kScanStart = 6000;
+
+struct ConversionSinks {
+  ByteSink dxf;
+  ByteSink trace;
+  ByteSink console;
+  bool consoleUnbuffered = false;  // a terminal sees each console line at once
+};
+
+// Which outputs lost text. Console text that cannot be written is dropped and not reported.
+struct ConversionOutcome {
+  bool dxfFailed = false;
+  bool traceFailed = false;
+};
+
+// Writes the DXF prologue, scans the model source from `scan_start` to its end, writes the DXF
+// trailer, and hands everything still buffered to the sinks. A start other than kScanStart
+// lets a test place a model's bytes anywhere, up to the end of the 64-bit positions.
+ConversionOutcome ConvertModel(ByteSource model, const ConversionSinks& sinks,
+                               std::int64_t scan_start = kScanStart);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_MODEL_CONVERT_MODEL_H_
