@@ -61,7 +61,8 @@ note "building the Linux executable and both Windows executables"
 configure_and_build "$root/build-compare-linux" quelmor,quelmor_end_to_end_tests,make_models \
   -DQUELMOR_BUILD_TESTS=ON
 for target in i686 x86-64; do
-  configure_and_build "$root/build-win-$target" quelmor -DQUELMOR_BUILD_TESTS=OFF \
+  # The toolchain file alone: a cross build leaves the tests out by itself.
+  configure_and_build "$root/build-win-$target" quelmor \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$target.cmake"
 done
 linux_exe=$root/build-compare-linux/quelmor
