@@ -96,6 +96,10 @@ failed=0
 server=false
 
 cleanup() {
+  local job
+  for job in "${end_to_end_jobs[@]+"${end_to_end_jobs[@]}"}"; do
+    kill "${job#*:}" 2>/dev/null || true
+  done
   if $server; then
     timeout 30 wineserver -k >/dev/null 2>&1 || true
   fi
@@ -270,6 +274,26 @@ for generated in "$work"/generated/*.mdl; do
 done
 for example in "$root"/examples/*.mdl; do
   [ -f "$example" ] && cp "$example" "$models/example-$(basename "$example")"
+done
+
+# --- The end-to-end tests -------------------------------------------------------------------
+
+# The end-to-end tests, run on each Windows build through a wrapper that starts it under wine,
+# side by side with the cases below; their results are reported at the end. Left out: the test
+# that converts a file named "..." in a directory, which on Windows names the directory itself
+# (trailing dots are not part of a name) and is refused.
+end_to_end_jobs=()
+for target in "${windows_builds[@]}"; do
+  mapfile -t command < <(windows_command "$target")
+  wrapper=$work/quelmor-under-wine-$target
+  printf '#!/bin/sh\nexec %q %q %q "$@"\n' "${command[@]}" >"$wrapper"
+  chmod +x "$wrapper"
+  note "running the end-to-end tests on the $target build under wine"
+  QUELMOR_BINARY=$wrapper WINE_RUN_LIMIT=$run_limit timeout 900 \
+    "$root/build-compare-linux/tests/quelmor_end_to_end_tests" \
+    --gtest_filter=-EndToEnd.AModelNamedWithDotsAloneGivesDotDxfInItsDirectory \
+    >"$work/end-to-end-$target.log" 2>&1 &
+  end_to_end_jobs+=("$target:$!")
 done
 
 # --- Cases ----------------------------------------------------------------------------------
@@ -490,24 +514,14 @@ done
 
 note "$passed of $case_count cases passed, the Linux build against the Windows builds under wine (${windows_builds[*]})"
 
-# The end-to-end tests, run on each Windows build through a wrapper that starts it under wine.
-# Left out: the test that converts a file named "..." in a directory, which on Windows names
-# the directory itself (trailing dots are not part of a name) and is refused.
-for target in "${windows_builds[@]}"; do
-  mapfile -t command < <(windows_command "$target")
-  wrapper=$work/quelmor-under-wine-$target
-  printf '#!/bin/sh\nexec %q %q %q "$@"\n' "${command[@]}" >"$wrapper"
-  chmod +x "$wrapper"
-  note "running the end-to-end tests on the $target build under wine"
-  if ! QUELMOR_BINARY=$wrapper WINE_RUN_LIMIT=$run_limit timeout 900 \
-    "$root/build-compare-linux/tests/quelmor_end_to_end_tests" \
-    --gtest_filter=-EndToEnd.AModelNamedWithDotsAloneGivesDotDxfInItsDirectory \
-    >"$work/end-to-end-$target.log" 2>&1; then
+for job in "${end_to_end_jobs[@]}"; do
+  target=${job%%:*}
+  if wait "${job#*:}"; then
+    note "the end-to-end tests on the $target build: $(grep -E '^\[  PASSED  \]' "$work/end-to-end-$target.log")"
+  else
     failed=1
     tail -60 "$work/end-to-end-$target.log" >&2
     note "FAIL: the end-to-end tests on the $target build"
-  else
-    note "the end-to-end tests on the $target build: $(grep -E '^\[  PASSED  \]' "$work/end-to-end-$target.log")"
   fi
 done
 
