@@ -12,6 +12,10 @@
 #   WINE_RUN_LOG      file that receives wine's whole standard error of every attempt (appended)
 #   WINE_RUN_RETRIES  file that receives a line for every attempt that wine did not start
 #
+# Wine's own messages go to standard error, except those of start.exe, which a 64-bit program
+# given to the 32-bit loader would go through; with the loader of the program's architecture
+# no attempt that wine did not start writes to standard output.
+#
 # Where wine did not start the program at all (no prefix, no server, a loader that failed, a run
 # killed by the time limit before the program was loaded), the run is tried again, twice at
 # most. A run in which the program was loaded is never tried again, whatever it gave.
@@ -45,7 +49,8 @@ while :; do
   if [ -n "${WINE_RUN_RETRIES:-}" ]; then
     reason=$(grep -v ':trace:loaddll:' "$attempt_log" | head -3 | tr '\n' ' ')
     [ "$status" = 124 ] && reason="killed after $limit s. $reason"
-    echo "wine did not start $name $* in $(pwd) (attempt $attempt, status $status): ${reason:-no message}; trying again" >>"$WINE_RUN_RETRIES"
+    echo "wine did not start $name${*:+ $*} in $(pwd) (attempt $attempt, status $status):" \
+      "${reason:-no message}; trying again" >>"$WINE_RUN_RETRIES"
   fi
   attempt=$((attempt + 1))
 done
