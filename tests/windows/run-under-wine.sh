@@ -49,8 +49,11 @@ while :; do
   if [ -n "${WINE_RUN_RETRIES:-}" ]; then
     reason=$(grep -v ':trace:loaddll:' "$attempt_log" | head -3 | tr '\n' ' ')
     [ "$status" = 124 ] && reason="killed after $limit s. $reason"
+    # How far wine got: the last image that its loader mapped.
+    last=$(grep -o 'Loaded L"[^"]*"' "$attempt_log" | tail -1 | sed 's/.*\\//; s/"$//')
+    reason="$reason(last image loaded: ${last:-none}, $(grep -c 'Loaded L' "$attempt_log") in all)"
     echo "wine did not start $name${*:+ $*} in $(pwd) (attempt $attempt, status $status):" \
-      "${reason:-no message}; trying again" >>"$WINE_RUN_RETRIES"
+      "$reason; trying again" >>"$WINE_RUN_RETRIES"
   fi
   attempt=$((attempt + 1))
 done
