@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the converter for Linux and, with mingw-w64, for Windows (i686 and x86-64), then runs
-# the Linux build and the Windows build under wine on the same models and the same set-up
+# the Linux build and each Windows build under wine on the same models and the same set-up
 # failures, each run in a scratch directory of its own, and compares byte for byte what they
 # leave: every file in the directory (the DXF file, Dbg.txt, the model itself), standard output
 # and the exit status.
 #
 # Usage: tests/windows/compare-under-wine.sh [--keep]
 #   --keep  leave the scratch directories behind (they are kept anyway when a case fails)
-# Needs: cmake, ninja, g++, the mingw-w64 cross compilers and wine (tools/install-deps).
+# Needs: cmake, ninja, g++, the mingw-w64 cross compilers, wine and /usr/bin/python3
+# (tools/install-deps); for the i686 build, which CI (CI=true) must run, wine's 32-bit half
+# (tools/install-deps --wine32).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
