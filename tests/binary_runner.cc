@@ -65,14 +65,40 @@ bool ConverterIsTheBuildsOwn() {
 
 namespace {
 
-void ReadAll(int fd, std::string& into, long stop_after) {
-  char chunk[65536];
-  for (;;) {
-    if (stop_after >= 0 && static_cast<long>(into.size()) >= stop_after) return;
-    ssize_t got = read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    into.append(chunk, static_cast<std::size_t>(got));
+// Reads standard output and standard error side by side until both end, so that neither pipe
+// can fill and stall the child: the converter writes nothing to standard error, but a wrapper
+// such as wine may. Standard output is no longer read, and its end closed, after
+// `stdout_stop_after` bytes (-1: never).
+void ReadBoth(int out_fd, std::string& out, long stdout_stop_after, int err_fd, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* into[2] = {&out, &err};
+  auto stop = [&](int i) {
+    close(fds[i].fd);
+    fds[i].fd = -1;
+  };
+  if (stdout_stop_after == 0) stop(0);
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char chunk[65536];
+      const ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        stop(i);
+        continue;
+      }
+      into[i]->append(chunk, static_cast<std::size_t>(got));
+      if (i == 0 && stdout_stop_after >= 0 && static_cast<long>(out.size()) >= stdout_stop_after) {
+        stop(0);
+      }
+    }
+  }
+  for (const pollfd& p : fds) {
+    if (p.fd >= 0) close(p.fd);
   }
 }
 
@@ -136,12 +162,7 @@ RunResult RunConverter(const fs::path& directory, const std::vector<std::string>
   close(err_pipe[1]);
 
   RunResult result;
-  // Standard error is read after standard output; the converter writes nothing there, so it
-  // cannot fill its pipe and stall the child.
-  ReadAll(out_pipe[0], result.console, options.readerStopsAfter);
-  close(out_pipe[0]);
-  ReadAll(err_pipe[0], result.errors, -1);
-  close(err_pipe[0]);
+  ReadBoth(out_pipe[0], result.console, options.readerStopsAfter, err_pipe[0], result.errors);
 
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
