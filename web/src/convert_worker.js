@@ -1,0 +1,83 @@
+// Converts one model file with the WebAssembly converter. The file is read in slices as the
+// converter asks for them, and every piece of output goes at once into a Blob, so the worker's
+// memory stays the same whatever the file's size.
+import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
+
+const kProgressMilliseconds = 50;
+const kOutputs = ['dxf', 'trace', 'console'];
+
+function text(quelmor, pointer, size) {
+  return new TextDecoder('latin1').decode(quelmor.HEAPU8.subarray(pointer, pointer + size));
+}
+
+async function convert(file) {
+  const quelmor = await createQuelmor({
+    locateFile: (path) => new URL(path, import.meta.url).href,
+  });
+  const reader = new FileReaderSync();
+  let offset = 0;
+  let lastProgress = performance.now();
+  const progress = () => {
+    const now = performance.now();
+    if (now - lastProgress < kProgressMilliseconds) return;
+    lastProgress = now;
+    postMessage({ kind: 'progress', scanned: offset, size: file.size });
+  };
+  quelmor.readModel = (view) => {
+    const end = Math.min(file.size, offset + view.length);
+    if (end <= offset) return 0;
+    view.set(new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, end))));
+    const count = end - offset;
+    offset = end;
+    progress();
+    return count;
+  };
+  quelmor.skipModel = (count) => {
+    offset = Math.min(file.size, offset + count);
+    return true;
+  };
+  const parts = [[], [], []];
+  const sizes = [0, 0, 0];
+  quelmor.writeOutput = (output, view) => {
+    parts[output].push(new Blob([view]));
+    sizes[output] += view.length;
+    progress();
+  };
+
+  const started = performance.now();
+  const conversion = quelmor._quelmor_convert();
+  const milliseconds = performance.now() - started;
+  const nameBytes = quelmor.lengthBytesUTF8(file.name) + 1;
+  const nameIn = quelmor._malloc(nameBytes);
+  quelmor.stringToUTF8(file.name, nameIn, nameBytes);
+  const nameOut = quelmor._quelmor_output_name(nameIn);
+  const dxfName = quelmor.UTF8ToString(nameOut);
+  quelmor._free(nameIn);
+  quelmor._free(nameOut);
+
+  const result = { kind: 'done', dxfName, milliseconds, size: file.size, outputs: {} };
+  kOutputs.forEach((name, output) => {
+    const entry = {
+      blob: new Blob(parts[output]),
+      size: sizes[output],
+    };
+    if (output > 0) {
+      entry.lines = quelmor._quelmor_line_count(conversion, output);
+      entry.preview = text(
+        quelmor,
+        quelmor._quelmor_preview_data(conversion, output),
+        quelmor._quelmor_preview_size(conversion, output),
+      );
+    }
+    result.outputs[name] = entry;
+  });
+  quelmor._quelmor_release(conversion);
+  result.memoryBytes = quelmor.HEAPU8.length;
+  postMessage(result);
+}
+
+onmessage = (event) => {
+  convert(event.data.file).catch((error) => {
+    postMessage({ kind: 'failed', message: String(error && error.message ? error.message : error) });
+  });
+};
