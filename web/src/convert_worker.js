@@ -4,6 +4,10 @@
 import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
 
 const kProgressMilliseconds = 50;
+// The file is read, and each output handed to a Blob, in pieces of this size: each read and each
+// Blob costs a round trip to the browser, so fewer, larger pieces go faster, while the memory
+// stays fixed.
+const kPieceBytes = 4 * 1024 * 1024;
 const kOutputs = ['dxf', 'trace', 'console'];
 
 function text(quelmor, pointer, size) {
@@ -23,12 +27,20 @@ async function convert(file) {
     lastProgress = now;
     postMessage({ kind: 'progress', scanned: offset, size: file.size });
   };
+  // The piece of the file last read, and the file offset of its first byte.
+  let piece = new Uint8Array(0);
+  let pieceStart = 0;
   quelmor.readModel = (view) => {
-    const end = Math.min(file.size, offset + view.length);
-    if (end <= offset) return 0;
-    view.set(new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, end))));
-    const count = end - offset;
-    offset = end;
+    if (offset >= file.size) return 0;
+    if (offset < pieceStart || offset >= pieceStart + piece.length) {
+      pieceStart = offset;
+      const end = Math.min(file.size, offset + kPieceBytes);
+      piece = new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, end)));
+    }
+    const from = offset - pieceStart;
+    const count = Math.min(view.length, piece.length - from);
+    view.set(piece.subarray(from, from + count));
+    offset += count;
     progress();
     return count;
   };
@@ -38,14 +50,29 @@ async function convert(file) {
   };
   const parts = [[], [], []];
   const sizes = [0, 0, 0];
+  const pending = [0, 1, 2].map(() => ({ bytes: new Uint8Array(kPieceBytes), used: 0 }));
+  const flush = (output) => {
+    const buffer = pending[output];
+    if (buffer.used === 0) return;
+    parts[output].push(new Blob([buffer.bytes.subarray(0, buffer.used)]));
+    buffer.used = 0;
+  };
   quelmor.writeOutput = (output, view) => {
-    parts[output].push(new Blob([view]));
+    const buffer = pending[output];
+    if (buffer.used + view.length > kPieceBytes) flush(output);
+    if (view.length > kPieceBytes) {
+      parts[output].push(new Blob([view]));
+    } else {
+      buffer.bytes.set(view, buffer.used);
+      buffer.used += view.length;
+    }
     sizes[output] += view.length;
     progress();
   };
 
   const started = performance.now();
   const conversion = quelmor._quelmor_convert();
+  for (const output of [0, 1, 2]) flush(output);
   const milliseconds = performance.now() - started;
   const nameBytes = quelmor.lengthBytesUTF8(file.name) + 1;
   const nameIn = quelmor._malloc(nameBytes);

@@ -18,8 +18,9 @@ const queue = [];
 const finished = []; // { name, outputs: { dxf: {name, blob}, trace, console } }
 let busy = false;
 
-function element(tag, properties = {}, ...children) {
+function element(tag, { dataset = {}, ...properties } = {}, ...children) {
   const node = Object.assign(document.createElement(tag), properties);
+  Object.assign(node.dataset, dataset);
   node.append(...children);
   return node;
 }
@@ -35,7 +36,7 @@ function noRecordsMessage(size) {
   if (size <= 6002) {
     return `The file holds only ${size} bytes and model records start after byte 6000: no model records were found.`;
   }
-  return 'No model records were found in this file: its drawing holds no entities.';
+  return 'Nothing to show: no model records were found in this file, so its drawing holds no entities.';
 }
 
 function addFiles(files) {
@@ -144,9 +145,9 @@ function countsTable(layers) {
   const totals = {};
   for (const layer of layers) {
     table.append(
-      element('tr', {}, element('td', {}, layer.name), ...kinds.map((kind) => {
+      element('tr', { dataset: { layer: layer.name } }, element('td', {}, layer.name), ...kinds.map((kind) => {
         totals[kind] = (totals[kind] ?? 0) + (layer.counts[kind] ?? 0);
-        return element('td', {}, String(layer.counts[kind] ?? 0));
+        return element('td', { dataset: { kind } }, String(layer.counts[kind] ?? 0));
       })),
     );
   }
@@ -202,6 +203,7 @@ async function finish(job, data) {
     counts.textContent = `The drawing (${describeBytes(data.outputs.dxf.size)}) is too large to read back in the page; download it to look at it.`;
     viewNote.textContent = `${job.file.name}: the drawing is too large to show here.`;
   } else {
+    card.dataset.state = 'reading';
     const read = await readBack(data.outputs.dxf.blob);
     if (read.kind === 'done') {
       counts.append(element('h3', {}, 'Entities in the drawing, by kind and layer'), countsTable(read.layers));

@@ -2,7 +2,7 @@
 // the loopback address, headless chromium (Debian's own), the native converter run on a model
 // in a scratch directory, and a watch on every request the page makes.
 import { execFileSync } from 'node:child_process';
-import { createReadStream, mkdtempSync, copyFileSync, readFileSync, statSync } from 'node:fs';
+import { copyFileSync, createReadStream, mkdtempSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { basename, extname, join, normalize } from 'node:path';
@@ -105,9 +105,138 @@ export function card(page, name) {
   return page.locator(`[data-model="${name.replace(/"/g, '\\"')}"]`).last();
 }
 
+// The bytes behind one download link, read in the page (chromium holds back a page's downloads
+// after the first few, so the tests click only some of them).
+export async function linkBytes(link) {
+  const [name, base64] = await link.evaluate(async (a) => {
+    const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return [a.download, btoa(text)];
+  });
+  return { name, bytes: Buffer.from(base64, 'base64') };
+}
+
 // The bytes behind one download link, through the browser's own download.
 export async function download(page, link) {
   const [event] = await Promise.all([page.waitForEvent('download'), link.click()]);
   const path = await event.path();
   return { name: event.suggestedFilename(), bytes: readFileSync(path) };
+}
+
+function descendants(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const found = [];
+  for (const child of parents.keys()) {
+    for (let up = parents.get(child); up; up = parents.get(up)) {
+      if (up === pid) {
+        found.push(child);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+function residentBytes(pid) {
+  try {
+    const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'latin1'));
+    return match ? Number(match[1]) * 1024 : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// Samples the resident memory of chromium's renderer processes (the page and its workers live
+// there) until stop(), which gives the first sample, the peak and the growth between them.
+export function rendererMemory() {
+  const renderers = descendants(process.pid).filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('--type=renderer');
+    } catch {
+      return false;
+    }
+  });
+  const sample = () => renderers.reduce((sum, pid) => sum + residentBytes(pid), 0);
+  const start = sample();
+  let peak = start;
+  const timer = setInterval(() => {
+    peak = Math.max(peak, sample());
+  }, 10);
+  return {
+    stop() {
+      clearInterval(timer);
+      peak = Math.max(peak, sample());
+      return { start, peak, growth: peak - start };
+    },
+  };
+}
+
+// Samples the memory of the page's workers through the browser's debugging protocol, which
+// answers while a worker is busy: each worker's JavaScript heap plus the ArrayBuffers it holds
+// (the WebAssembly memory among them). stop() gives the peak of the conversion worker, the
+// largest of them.
+export async function workerMemory(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const sessions = new Set();
+  const waiting = new Map();
+  let nextId = 1;
+  let peak = 0;
+  let samples = 0;
+  let running = true;
+  cdp.on('Target.receivedMessageFromTarget', ({ message }) => {
+    const reply = JSON.parse(message);
+    waiting.get(reply.id)?.(reply);
+    waiting.delete(reply.id);
+  });
+  cdp.on('Target.detachedFromTarget', ({ sessionId }) => sessions.delete(sessionId));
+  cdp.on('Target.targetCreated', async ({ targetInfo }) => {
+    if (targetInfo.type !== 'worker') return;
+    try {
+      const { sessionId } = await cdp.send('Target.attachToTarget', { targetId: targetInfo.targetId, flatten: false });
+      sessions.add(sessionId);
+    } catch {
+      // The worker ended before it could be watched.
+    }
+  });
+  await cdp.send('Target.setDiscoverTargets', { discover: true });
+  const ask = (sessionId) =>
+    new Promise((resolve) => {
+      const id = nextId++;
+      waiting.set(id, resolve);
+      cdp
+        .send('Target.sendMessageToTarget', { sessionId, message: JSON.stringify({ id, method: 'Runtime.getHeapUsage' }) })
+        .catch(() => resolve(null));
+    });
+  const loop = (async () => {
+    while (running) {
+      for (const sessionId of [...sessions]) {
+        const reply = await ask(sessionId);
+        const usage = reply?.result;
+        if (usage) {
+          peak = Math.max(peak, usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
+          ++samples;
+        }
+      }
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+  })();
+  return {
+    async stop() {
+      running = false;
+      for (const resolve of waiting.values()) resolve(null);
+      await loop;
+      await cdp.detach().catch(() => {});
+      return { peak, samples };
+    },
+  };
 }
