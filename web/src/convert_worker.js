@@ -14,10 +14,36 @@ function text(quelmor, pointer, size) {
   return new TextDecoder('latin1').decode(quelmor.HEAPU8.subarray(pointer, pointer + size));
 }
 
-async function convert(file) {
+// One converter for the worker's life, run once on a stretch of bytes that start no record
+// before the first file: the engine compiles the scan's loop for speed only after it has run
+// for a while, and a loop entered before that keeps its first, slower code to its end.
+async function start() {
   const quelmor = await createQuelmor({
     locateFile: (path) => new URL(path, import.meta.url).href,
   });
+  const warmUp = new Uint8Array(512 * 1024).fill(0x01);
+  for (let round = 0; round < 2; ++round) {
+    let offset = 0;
+    quelmor.readModel = (view) => {
+      const count = Math.min(view.length, warmUp.length - offset);
+      view.set(warmUp.subarray(offset, offset + count));
+      offset += count;
+      return count;
+    };
+    quelmor.skipModel = (count) => {
+      offset = Math.min(warmUp.length, offset + count);
+      return true;
+    };
+    quelmor.writeOutput = () => {};
+    quelmor._quelmor_release(quelmor._quelmor_convert());
+  }
+  return quelmor;
+}
+const converter = start();
+converter.catch(() => {}); // reported with the first file
+
+async function convert(file) {
+  const quelmor = await converter;
   const reader = new FileReaderSync();
   let offset = 0;
   let lastProgress = performance.now();

@@ -1,5 +1,5 @@
 // The page: takes model files from the file input or a drop, converts them one after another,
-// each in a worker of its own, and shows for each its drawing, entity counts, the first lines
+// in the converter's worker, and shows for each its drawing, entity counts, the first lines
 // of its trace log and console listing, and the three outputs to download.
 import { Zip, ZipDeflate } from 'fflate';
 import { createView } from './view.js';
@@ -13,6 +13,18 @@ const results = document.getElementById('results');
 const allLink = document.getElementById('all');
 const viewNote = document.getElementById('view-note');
 const view = createView(document.getElementById('view'), document.getElementById('legend'));
+
+// The converter's worker, started with the page so that it is ready for the first file; a new
+// one replaces it after a Cancel or a failure.
+let converter = null;
+function startConverter() {
+  converter = new Worker(new URL('./convert_worker.js', import.meta.url), { type: 'module' });
+}
+function replaceConverter() {
+  converter.terminate();
+  startConverter();
+}
+startConverter();
 
 const queue = [];
 const finished = []; // { name, outputs: { dxf: {name, blob}, trace, console } }
@@ -65,7 +77,10 @@ function addFiles(files) {
 function cancelJob(job) {
   const waiting = queue.indexOf(job);
   if (waiting >= 0) queue.splice(waiting, 1);
-  if (job.worker) job.worker.terminate();
+  if (job.worker) {
+    job.worker = null;
+    replaceConverter();
+  }
   if (job.card.dataset.state !== 'waiting' && job.card.dataset.state !== 'converting') return;
   job.cancel.remove();
   job.status.textContent = 'cancelled';
@@ -98,7 +113,7 @@ function next() {
   busy = true;
   job.card.dataset.state = 'converting';
   job.status.textContent = 'converting…';
-  const worker = new Worker(new URL('./convert_worker.js', import.meta.url), { type: 'module' });
+  const worker = converter;
   job.worker = worker;
   worker.onmessage = ({ data }) => {
     if (data.kind === 'progress') {
@@ -106,17 +121,18 @@ function next() {
       job.card.dataset.scanned = data.scanned;
       job.status.textContent = `${describeBytes(data.scanned)} of ${describeBytes(data.size)}`;
     } else if (data.kind === 'done') {
-      worker.terminate();
       job.worker = null;
       finish(job, data);
     } else {
-      worker.terminate();
+      job.worker = null;
+      replaceConverter();
       fail(job, data.message);
     }
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    worker.terminate();
+    job.worker = null;
+    replaceConverter();
     const reason = event.message || 'the worker stopped';
     fail(job, /memory|OOM/i.test(reason) ? `out of memory: ${reason}` : reason);
   };

@@ -10,7 +10,7 @@ import { basename, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { unzipSync } from 'fflate';
 import {
-  card, convertNatively, download, launch, linkBytes, openPage, rendererMemory, sameBytes, serve, waitForResults,
+  card, convertNatively, download, launch, linkBytes, openPage, sameBytes, serve, waitForResults, workerMemory,
 } from './harness.mjs';
 
 const build = resolve(process.env.QUELMOR_BUILD ?? 'build');
@@ -171,6 +171,7 @@ test('bad input converts as the command line does and says that no model records
 test('a worker that fails shows its message, and the page converts the next file', async () => {
   const { page, context } = await newPage();
   await context.route('**/quelmor.wasm', (route) => route.fulfill({ status: 200, contentType: 'application/wasm', body: 'not wasm' }));
+  await page.reload();
   await page.setInputFiles('#files', [join(root, 'examples/fan.mdl')]);
   await waitForResults(page, ['fan.mdl']);
   assert.equal(await card(page, 'fan.mdl').getAttribute('data-state'), 'failed');
@@ -202,9 +203,9 @@ test('Cancel ends a conversion, and the next file converts', async () => {
 });
 
 // Converts one model in a page of its own, watching the progress shown and the memory of the
-// page's process until the conversion ends.
+// converter's worker until the conversion ends.
 async function convertWatched(model) {
-  const { page } = await newPage();
+  const { page, context } = await newPage();
   await page.evaluate(() => {
     window.progressSeen = [];
     new MutationObserver(() => {
@@ -212,27 +213,28 @@ async function convertWatched(model) {
       if (card?.dataset.scanned) window.progressSeen.push(Number(card.dataset.scanned));
     }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['data-scanned'] });
   });
-  const memory = rendererMemory();
+  const memory = await workerMemory(context, page);
   await page.setInputFiles('#files', [model]);
   // Until the conversion ends; the drawing's reading back for the view comes after it.
   await page.waitForFunction(() => document.querySelector('[data-model]')?.dataset.milliseconds, null, { timeout: 120000 });
-  const peak = memory.stop();
+  const { peak, samples } = await memory.stop();
   await waitForResults(page, [basename(model)]);
-  return { page, peak, progress: await page.evaluate(() => window.progressSeen) };
+  return { page, peak, samples, progress: await page.evaluate(() => window.progressSeen) };
 }
 
 for (const kind of ['dense', 'mixed', 'garbage']) {
-  test(`a 16 MiB ${kind} model: progress advances, memory stays as at 1 MiB, the downloads equal the native ones`, async () => {
-    const small = await convertWatched(workload(kind, '1M'));
+  test(`a 16 MiB ${kind} model: progress advances, the worker's memory stays bounded, the downloads equal the native ones`, async () => {
     const model = workload(kind, '16M');
-    const { page, peak, progress } = await convertWatched(model);
+    const { page, peak, samples, progress } = await convertWatched(model);
     assert.ok(progress.length >= 2, `progress shown ${progress.length} times`);
     for (let i = 1; i < progress.length; ++i) assert.ok(progress[i] >= progress[i - 1], 'progress never goes back');
-    await checkDownloads(page, model);
-    // Sixteen times the input and output would show as tens of MiB more; the memory of the
-    // process moves by a few MiB from run to run.
-    const mib = (bytes) => (bytes / 1048576).toFixed(1);
-    assert.ok(peak.growth <= small.peak.growth + 12 * 1048576,
-      `the page's process grew by ${mib(peak.growth)} MiB at 16 MiB, by ${mib(small.peak.growth)} MiB at 1 MiB`);
+    const native = await checkDownloads(page, model);
+    const outputBytes = readFileSync(native.trace).length + native.stdout.length +
+      readFileSync(join(native.directory, basename(model).replace(/\.mdl$/, '.dxf'))).length;
+    // The worker holds its fixed WebAssembly memory (16 MiB) and a few pieces of file and
+    // output; the outputs themselves, 150 to 220 MiB here, go to Blobs as they are written.
+    assert.ok(samples > 0, 'the worker\'s memory was sampled');
+    assert.ok(peak < 64 * 1048576 && peak < outputBytes / 2,
+      `the worker's memory peaked at ${(peak / 1048576).toFixed(1)} MiB for ${(outputBytes / 1048576).toFixed(0)} MiB of output`);
   });
 }
