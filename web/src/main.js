@@ -14,15 +14,15 @@ const allLink = document.getElementById('all');
 const viewNote = document.getElementById('view-note');
 const view = createView(document.getElementById('view'), document.getElementById('legend'));
 
-// The converter's worker, started with the page so that it is ready for the first file; a new
-// one replaces it after a Cancel or a failure.
+// The converter's worker, started with the page so that it is ready for the first file; after a
+// Cancel or a failure it ends, and the next file starts a new one.
 let converter = null;
 function startConverter() {
   converter = new Worker(new URL('./convert_worker.js', import.meta.url), { type: 'module' });
 }
 function replaceConverter() {
   converter.terminate();
-  startConverter();
+  converter = null;
 }
 startConverter();
 
@@ -113,6 +113,7 @@ function next() {
   busy = true;
   job.card.dataset.state = 'converting';
   job.status.textContent = 'converting…';
+  if (!converter) startConverter();
   const worker = converter;
   job.worker = worker;
   worker.onmessage = ({ data }) => {

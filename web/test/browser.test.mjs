@@ -170,13 +170,17 @@ test('bad input converts as the command line does and says that no model records
 
 test('a worker that fails shows its message, and the page converts the next file', async () => {
   const { page, context } = await newPage();
-  await context.route('**/quelmor.wasm', (route) => route.fulfill({ status: 200, contentType: 'application/wasm', body: 'not wasm' }));
+  // The page's worker gets a broken WebAssembly file; the one started for the next file, the
+  // real one.
+  let broken = true;
+  await context.route('**/quelmor.wasm', (route) =>
+    broken ? route.fulfill({ status: 200, contentType: 'application/wasm', body: 'not wasm' }) : route.continue());
   await page.reload();
   await page.setInputFiles('#files', [join(root, 'examples/fan.mdl')]);
   await waitForResults(page, ['fan.mdl']);
   assert.equal(await card(page, 'fan.mdl').getAttribute('data-state'), 'failed');
   assert.match(await card(page, 'fan.mdl').locator('.message').innerText(), /failed.*goes on working/s);
-  await context.unroute('**/quelmor.wasm');
+  broken = false;
   await page.setInputFiles('#files', [join(root, 'examples/wireframe.mdl')]);
   await waitForResults(page, ['wireframe.mdl']);
   await checkDownloads(page, join(root, 'examples/wireframe.mdl'));
