@@ -1,16 +1,18 @@
-// The page's conversion in headless chromium against the native converter on the same models:
-// the time from handing the file to the page to the end of its conversion (the worker's start
-// and the WebAssembly's compilation included), the time of the conversion inside the worker,
-// the converter's time on the command line writing its files, and the worker's peak memory.
-// Usage: node bench/browser_bench.mjs [--build DIR] [--sizes 1M,16M] [--runs N] [--work DIR]
+// The page's conversion in headless chromium against the native converter on the same models.
+// Page: from the file handed to the page's (started, warmed) worker to its outputs back in the
+// page as Blobs; in the worker: the conversion alone; with the harness: from the test driver's
+// handing of the file to the page until it sees the result. CLI: the converter writing its
+// three files. Memory: the converter worker's peak, sampled through the debugging protocol.
+// Usage: node bench/browser_bench.mjs [--build DIR] [--kinds dense,mixed,garbage] [--sizes 1M,16M]
+//        [--runs N] [--work DIR]
 // (after tools/build-web; the native build needs bench/make_workload).
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { launch, openPage, serve, workerMemory } from '../web/test/harness.mjs';
 
-const options = { build: 'build', sizes: '1M,16M', runs: '5', work: join(tmpdir(), 'quelmor-bench') };
+const options = { build: 'build', kinds: 'dense,mixed,garbage', sizes: '1M,16M', runs: '5', work: join(tmpdir(), 'quelmor-bench') };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const root = resolve(new URL('..', import.meta.url).pathname);
 const build = resolve(options.build);
@@ -20,9 +22,11 @@ mkdirSync(options.work, { recursive: true });
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function nativeMilliseconds(model) {
+  // The drawing is written beside the model: a link to it in a scratch directory keeps it there.
   const directory = mkdtempSync(join(tmpdir(), 'quelmor-bench-native-'));
+  symlinkSync(model, join(directory, basename(model)));
   const started = process.hrtime.bigint();
-  execFileSync('sh', ['-c', `"$0" "$1" > stdout.txt`, join(build, 'quelmor'), model], { cwd: directory });
+  execFileSync('sh', ['-c', `"$0" "$1" > stdout.txt`, join(build, 'quelmor'), basename(model)], { cwd: directory });
   const milliseconds = Number(process.hrtime.bigint() - started) / 1e6;
   rmSync(directory, { recursive: true });
   return milliseconds;
@@ -33,6 +37,7 @@ const browser = await launch();
 
 async function pageRun(model) {
   const { page, context } = await openPage(browser, origin);
+  await page.waitForFunction(() => document.body.dataset.converter === 'ready');
   const memory = await workerMemory(context, page);
   const started = Date.now();
   await page.setInputFiles('#files', [model]);
@@ -40,13 +45,15 @@ async function pageRun(model) {
     { timeout: 300000, polling: 5 });
   const wall = Date.now() - started;
   const { peak } = await memory.stop();
-  const inWorker = Number(await page.evaluate(() => document.querySelector('[data-model]').dataset.milliseconds));
+  const times = await page.evaluate(() => document.querySelector('[data-model]').dataset);
+  const inWorker = Number(times.milliseconds);
+  const inPage = Number(times.pageMilliseconds);
   await context.close();
-  return { wall, inWorker, peak };
+  return { wall, inPage, inWorker, peak };
 }
 
 const rows = [];
-for (const kind of ['dense', 'mixed', 'garbage']) {
+for (const kind of options.kinds.split(',')) {
   for (const size of options.sizes.split(',')) {
     const model = join(options.work, `${kind}-${size}.mdl`);
     if (!existsSync(model)) execFileSync(join(build, 'bench/make_workload'), [kind, size, '1', model]);
@@ -61,12 +68,14 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
       kind, size,
       native: median(native),
       wall: median(page.map((r) => r.wall)),
+      inPage: median(page.map((r) => r.inPage)),
       inWorker: median(page.map((r) => r.inWorker)),
       peak: Math.max(...page.map((r) => r.peak)) / 1048576,
     };
     row.ratioWall = row.native / row.wall;
+    row.ratioPage = row.native / row.inPage;
     row.ratioWorker = row.native / row.inWorker;
-    row.mibPerSecond = mib / (row.wall / 1000);
+    row.mibPerSecond = mib / (row.inPage / 1000);
     rows.push(row);
     console.error(`${basename(model)} done`);
   }
@@ -74,9 +83,10 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
 await browser.close();
 server.close();
 
-console.log('| kind | size | CLI | page (file to outputs) | in the worker | CLI / page | CLI / worker | page MiB/s | worker peak memory |');
-console.log('|---|---|---|---|---|---|---|---|---|');
+console.log('| kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | worker peak memory |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of rows) {
-  console.log(`| ${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.wall.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
-    `**${r.ratioWall.toFixed(2)}** | ${r.ratioWorker.toFixed(2)} | ${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB |`);
+  console.log(`| ${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.inPage.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
+    `${r.wall.toFixed(0)} ms | **${r.ratioPage.toFixed(2)}** | ${r.ratioWorker.toFixed(2)} | ${r.ratioWall.toFixed(2)} | ` +
+    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB |`);
 }

@@ -40,7 +40,10 @@ async function start() {
   return quelmor;
 }
 const converter = start();
-converter.catch(() => {}); // reported with the first file
+converter.then(
+  () => postMessage({ kind: 'ready' }),
+  () => {}, // reported with the first file
+);
 
 async function convert(file) {
   const quelmor = await converter;

@@ -1,7 +1,7 @@
 // The page: takes model files from the file input or a drop, converts them one after another,
 // in the converter's worker, and shows for each its drawing, entity counts, the first lines
 // of its trace log and console listing, and the three outputs to download.
-import { Zip, ZipDeflate } from 'fflate';
+import { Zip, ZipDeflate, ZipPassThrough } from 'fflate';
 import { createView } from './view.js';
 
 const kPreviewLines = 1000;
@@ -19,10 +19,14 @@ const view = createView(document.getElementById('view'), document.getElementById
 let converter = null;
 function startConverter() {
   converter = new Worker(new URL('./convert_worker.js', import.meta.url), { type: 'module' });
+  converter.onmessage = ({ data }) => {
+    if (data.kind === 'ready') document.body.dataset.converter = 'ready';
+  };
 }
 function replaceConverter() {
   converter.terminate();
   converter = null;
+  delete document.body.dataset.converter;
 }
 startConverter();
 
@@ -116,13 +120,18 @@ function next() {
   if (!converter) startConverter();
   const worker = converter;
   job.worker = worker;
+  const started = performance.now();
   worker.onmessage = ({ data }) => {
-    if (data.kind === 'progress') {
+    if (data.kind === 'ready') {
+      document.body.dataset.converter = 'ready';
+    } else if (data.kind === 'progress') {
       job.progress.value = data.scanned;
       job.card.dataset.scanned = data.scanned;
       job.status.textContent = `${describeBytes(data.scanned)} of ${describeBytes(data.size)}`;
     } else if (data.kind === 'done') {
       job.worker = null;
+      // From the file handed to the worker to its outputs back in the page.
+      job.card.dataset.pageMilliseconds = performance.now() - started;
       finish(job, data);
     } else {
       job.worker = null;
@@ -236,11 +245,25 @@ async function finish(job, data) {
   next();
 }
 
+// The zip of every converted file's outputs, a folder per model. Built piece by piece from the
+// outputs' Blobs into Blobs, so that neither side is ever held whole; large outputs are stored
+// as they are, so that the page is not busy compressing them for long.
+const kZipPieceBytes = 4 * 1024 * 1024;
+const kDeflateLimitBytes = 8 * 1024 * 1024;
 async function buildZip() {
   if (finished.length < 2) return;
-  const chunks = [];
+  const parts = [];
+  let pending = [];
+  let pendingSize = 0;
   const zip = new Zip((error, chunk) => {
-    if (!error) chunks.push(chunk);
+    if (error) return;
+    pending.push(chunk);
+    pendingSize += chunk.length;
+    if (pendingSize >= kZipPieceBytes) {
+      parts.push(new Blob(pending));
+      pending = [];
+      pendingSize = 0;
+    }
   });
   const folders = new Map();
   for (const entry of finished) {
@@ -249,19 +272,20 @@ async function buildZip() {
     folders.set(folder, seen + 1);
     if (seen > 0) folder = `${folder} (${seen + 1})`;
     for (const output of Object.values(entry.outputs)) {
-      const file = new ZipDeflate(`${folder}/${output.name}`, { level: 6 });
+      const path = `${folder}/${output.name}`;
+      const file = output.blob.size <= kDeflateLimitBytes ? new ZipDeflate(path, { level: 6 }) : new ZipPassThrough(path);
       zip.add(file);
-      const step = 4 * 1024 * 1024;
-      for (let offset = 0; offset < output.blob.size || offset === 0; offset += step) {
-        const piece = new Uint8Array(await output.blob.slice(offset, offset + step).arrayBuffer());
-        file.push(piece, offset + step >= output.blob.size);
+      for (let offset = 0; offset < output.blob.size || offset === 0; offset += kZipPieceBytes) {
+        const piece = new Uint8Array(await output.blob.slice(offset, offset + kZipPieceBytes).arrayBuffer());
+        file.push(piece, offset + kZipPieceBytes >= output.blob.size);
       }
     }
   }
   zip.end();
+  parts.push(new Blob(pending));
   if (queue.length > 0 || busy) return; // more files came meanwhile; the next idle time zips them
   if (allLink.href) URL.revokeObjectURL(allLink.href);
-  allLink.href = URL.createObjectURL(new Blob(chunks, { type: 'application/zip' }));
+  allLink.href = URL.createObjectURL(new Blob(parts, { type: 'application/zip' }));
   allLink.dataset.files = finished.length;
   allLink.hidden = false;
 }

@@ -242,3 +242,18 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
       `the worker's memory peaked at ${(peak / 1048576).toFixed(1)} MiB for ${(outputBytes / 1048576).toFixed(0)} MiB of output`);
   });
 }
+
+test('a file dropped on the page converts; the file button is reached by the keyboard', async () => {
+  const { page } = await newPage();
+  const bytes = [...readFileSync(join(root, 'examples/wireframe.mdl'))];
+  await page.evaluate((content) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(content)], 'wireframe.mdl'));
+    document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, bytes);
+  await waitForResults(page, ['wireframe.mdl']);
+  assert.equal(await card(page, 'wireframe.mdl').getAttribute('data-state'), 'done');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'files');
+  assert.ok(await page.locator('label[for="files"]').isVisible());
+});

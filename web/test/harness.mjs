@@ -209,10 +209,15 @@ export async function workerMemory(context, page) {
     }
   });
   await cdp.send('Target.setDiscoverTargets', { discover: true });
+  // A reply that never comes (the worker ended meanwhile) counts as none after a second.
   const ask = (sessionId) =>
     new Promise((resolve) => {
       const id = nextId++;
       waiting.set(id, resolve);
+      setTimeout(() => {
+        waiting.delete(id);
+        resolve(null);
+      }, 1000);
       cdp
         .send('Target.sendMessageToTarget', { sessionId, message: JSON.stringify({ id, method: 'Runtime.getHeapUsage' }) })
         .catch(() => resolve(null));
@@ -233,8 +238,12 @@ export async function workerMemory(context, page) {
   return {
     async stop() {
       running = false;
-      for (const resolve of waiting.values()) resolve(null);
       await loop;
+      // Once more after the end: what the conversion left that no collection took yet.
+      for (const sessionId of [...sessions]) {
+        const usage = (await ask(sessionId))?.result;
+        if (usage) peak = Math.max(peak, usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
+      }
       await cdp.detach().catch(() => {});
       return { peak, samples };
     },
