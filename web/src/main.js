@@ -232,9 +232,14 @@ async function finish(job, data) {
     card.dataset.state = 'reading';
     const read = await readBack(data.outputs.dxf.blob);
     if (read.kind === 'done') {
-      counts.append(element('h3', {}, 'Entities in the drawing, by kind and layer'), countsTable(read.layers));
-      view.show(read.layers);
-      viewNote.textContent = `Showing ${job.file.name}: drag to turn, scroll to zoom, right-drag to pan.`;
+      const show = () => {
+        view.show(read.layers);
+        viewNote.textContent = `Showing ${job.file.name}: drag to turn, scroll to zoom, right-drag to pan.`;
+      };
+      const showButton = element('button', { type: 'button', className: 'button show' }, 'Show in the 3D view');
+      showButton.addEventListener('click', show);
+      counts.append(element('h3', {}, 'Entities in the drawing, by kind and layer'), countsTable(read.layers), showButton);
+      show();
     } else {
       counts.textContent = `The drawing could not be read back: ${read.message}`;
     }

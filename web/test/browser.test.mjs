@@ -143,6 +143,9 @@ test('the view draws the model, and two models look different', async () => {
   const prism = await canvasPicture(page);
   assert.ok(prism.drawn > 1000);
   assert.notEqual(prism.hash, cube.hash);
+  // Each result can be shown again.
+  await card(page, 'cube.mdl').getByRole('button', { name: 'Show in the 3D view' }).click();
+  assert.equal((await canvasPicture(page)).hash, cube.hash);
   // Hiding the only layer leaves the background.
   await page.locator('#legend input[type=checkbox]').first().uncheck();
   assert.equal((await canvasPicture(page)).drawn, 0);
