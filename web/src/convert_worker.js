@@ -4,9 +4,9 @@
 import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
 
 const kProgressMilliseconds = 50;
-// The file is read, and each output handed to a Blob, in pieces of this size: each read and each
-// Blob costs a round trip to the browser, so fewer, larger pieces go faster, while the memory
-// stays fixed.
+// The file is read in pieces of this size: each read costs a round trip to the browser, so fewer,
+// larger pieces go faster, while the memory stays fixed. The outputs come in pieces of the same
+// size, from the converter's own buffers, each handed straight to a Blob.
 const kPieceBytes = 4 * 1024 * 1024;
 const kOutputs = ['dxf', 'trace', 'console'];
 
@@ -79,29 +79,14 @@ async function convert(file) {
   };
   const parts = [[], [], []];
   const sizes = [0, 0, 0];
-  const pending = [0, 1, 2].map(() => ({ bytes: new Uint8Array(kPieceBytes), used: 0 }));
-  const flush = (output) => {
-    const buffer = pending[output];
-    if (buffer.used === 0) return;
-    parts[output].push(new Blob([buffer.bytes.subarray(0, buffer.used)]));
-    buffer.used = 0;
-  };
   quelmor.writeOutput = (output, view) => {
-    const buffer = pending[output];
-    if (buffer.used + view.length > kPieceBytes) flush(output);
-    if (view.length > kPieceBytes) {
-      parts[output].push(new Blob([view]));
-    } else {
-      buffer.bytes.set(view, buffer.used);
-      buffer.used += view.length;
-    }
+    parts[output].push(new Blob([view]));
     sizes[output] += view.length;
     progress();
   };
 
   const started = performance.now();
   const conversion = quelmor._quelmor_convert();
-  for (const output of [0, 1, 2]) flush(output);
   const milliseconds = performance.now() - started;
   const nameBytes = quelmor.lengthBytesUTF8(file.name) + 1;
   const nameIn = quelmor._malloc(nameBytes);
