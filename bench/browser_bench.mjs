@@ -2,7 +2,8 @@
 // Page: from the file handed to the page's (started, warmed) worker to its outputs back in the
 // page as Blobs; in the worker: the conversion alone; with the harness: from the test driver's
 // handing of the file to the page until it sees the result. CLI: the converter writing its
-// three files. Memory: the converter worker's peak, sampled through the debugging protocol.
+// three files. Memory: the converter worker's peak, sampled through the debugging protocol (its
+// JavaScript heap and ArrayBuffers), and that plus its fixed WebAssembly memory.
 // Usage: node bench/browser_bench.mjs [--build DIR] [--kinds dense,mixed,garbage] [--sizes 1M,16M]
 //        [--runs N] [--work DIR]
 // (after tools/build-web; the native build needs bench/make_workload).
@@ -48,8 +49,9 @@ async function pageRun(model) {
   const times = await page.evaluate(() => document.querySelector('[data-model]').dataset);
   const inWorker = Number(times.milliseconds);
   const inPage = Number(times.pageMilliseconds);
+  const wasm = Number(times.wasmBytes);
   await context.close();
-  return { wall, inPage, inWorker, peak };
+  return { wall, inPage, inWorker, peak, wasm };
 }
 
 const rows = [];
@@ -71,6 +73,7 @@ for (const kind of options.kinds.split(',')) {
       inPage: median(page.map((r) => r.inPage)),
       inWorker: median(page.map((r) => r.inWorker)),
       peak: Math.max(...page.map((r) => r.peak)) / 1048576,
+      wasm: Math.max(...page.map((r) => r.wasm)) / 1048576,
     };
     row.ratioWall = row.native / row.wall;
     row.ratioPage = row.native / row.inPage;
@@ -83,10 +86,10 @@ for (const kind of options.kinds.split(',')) {
 await browser.close();
 server.close();
 
-console.log('| kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | worker peak memory |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|');
+console.log('| kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | worker peak: heap and buffers | + WebAssembly memory |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
 for (const r of rows) {
   console.log(`| ${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.inPage.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
     `${r.wall.toFixed(0)} ms | **${r.ratioPage.toFixed(2)}** | ${r.ratioWorker.toFixed(2)} | ${r.ratioWall.toFixed(2)} | ` +
-    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB |`);
+    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB |`);
 }

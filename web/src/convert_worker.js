@@ -4,10 +4,10 @@
 import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
 
 const kProgressMilliseconds = 50;
-// The file is read in pieces of this size: each read costs a round trip to the browser, so fewer,
-// larger pieces go faster, while the memory stays fixed. The outputs come in pieces of the same
-// size, from the converter's own buffers, each handed straight to a Blob.
-const kPieceBytes = 4 * 1024 * 1024;
+// The file is read in pieces of this size, each released as soon as the next is read, so that the
+// worker holds one piece whatever the file's size. The outputs come in pieces of 4 MiB, the
+// converter's own buffers, each handed straight to a Blob.
+const kPieceBytes = 1024 * 1024;
 const kOutputs = ['dxf', 'trace', 'console'];
 
 function text(quelmor, pointer, size) {
@@ -64,6 +64,9 @@ async function convert(file) {
     if (offset < pieceStart || offset >= pieceStart + piece.length) {
       pieceStart = offset;
       const end = Math.min(file.size, offset + kPieceBytes);
+      // Detaching the spent piece frees it now, not at the next collection, which a worker busy
+      // in its conversion does not reach.
+      piece.buffer.transfer?.(0);
       piece = new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, end)));
     }
     const from = offset - pieceStart;

@@ -205,6 +205,7 @@ async function finish(job, data) {
   job.progress.value = job.progress.max;
   job.status.textContent = `converted in ${data.milliseconds.toFixed(0)} ms`;
   card.dataset.milliseconds = data.milliseconds;
+  card.dataset.wasmBytes = data.memoryBytes;
   const names = { dxf: data.dxfName, trace: 'Dbg.txt', console: 'console.txt' };
   const links = element('p', { className: 'outputs' });
   for (const [output, name] of Object.entries(names)) {

@@ -238,10 +238,10 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
     const native = await checkDownloads(page, model);
     const outputBytes = readFileSync(native.trace).length + native.stdout.length +
       readFileSync(join(native.directory, basename(model).replace(/\.mdl$/, '.dxf'))).length;
-    // The worker holds its fixed WebAssembly memory (16 MiB) and a few pieces of file and
-    // output; the outputs themselves, 150 to 220 MiB here, go to Blobs as they are written.
+    // Besides its fixed WebAssembly memory the worker holds one piece of the file (1 MiB) and
+    // its own few objects; the outputs, 150 to 220 MiB here, go to Blobs as they are written.
     assert.ok(samples > 0, 'the worker\'s memory was sampled');
-    assert.ok(peak < 64 * 1048576 && peak < outputBytes / 2,
+    assert.ok(peak < 16 * 1048576,
       `the worker's memory peaked at ${(peak / 1048576).toFixed(1)} MiB for ${(outputBytes / 1048576).toFixed(0)} MiB of output`);
   });
 }
