@@ -5,9 +5,10 @@ import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
 
 const kProgressMilliseconds = 50;
 // The file is read in pieces of this size, each released as soon as the next is read, so that the
-// worker holds one piece whatever the file's size. The outputs come in pieces of 4 MiB, the
+// worker holds one piece whatever the file's size. Each read costs a round trip to the browser
+// of several milliseconds, so the pieces are large. The outputs come in pieces of 4 MiB, the
 // converter's own buffers, each handed straight to a Blob.
-const kPieceBytes = 1024 * 1024;
+const kPieceBytes = 4 * 1024 * 1024;
 const kOutputs = ['dxf', 'trace', 'console'];
 
 function text(quelmor, pointer, size) {

@@ -238,7 +238,7 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
     const native = await checkDownloads(page, model);
     const outputBytes = readFileSync(native.trace).length + native.stdout.length +
       readFileSync(join(native.directory, basename(model).replace(/\.mdl$/, '.dxf'))).length;
-    // Besides its fixed WebAssembly memory the worker holds one piece of the file (1 MiB) and
+    // Besides its fixed WebAssembly memory the worker holds one piece of the file (4 MiB) and
     // its own few objects; the outputs, 150 to 220 MiB here, go to Blobs as they are written.
     assert.ok(samples > 0, 'the worker\'s memory was sampled');
     assert.ok(peak < 16 * 1048576,
