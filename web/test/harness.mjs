@@ -183,8 +183,8 @@ export function rendererMemory() {
 
 // Samples the memory of the page's workers through the browser's debugging protocol, which
 // answers while a worker is busy: each worker's JavaScript heap plus the ArrayBuffers it holds
-// (the WebAssembly memory among them). stop() gives the peak of the conversion worker, the
-// largest of them.
+// (not the WebAssembly memory, which the protocol leaves out). stop() gives the peak of the
+// converter worker.
 export async function workerMemory(context, page) {
   const cdp = await context.newCDPSession(page);
   const sessions = new Set();
@@ -193,6 +193,7 @@ export async function workerMemory(context, page) {
   let peak = 0;
   let samples = 0;
   let running = true;
+  let attached = false;
   cdp.on('Target.receivedMessageFromTarget', ({ message }) => {
     const reply = JSON.parse(message);
     waiting.get(reply.id)?.(reply);
@@ -203,7 +204,9 @@ export async function workerMemory(context, page) {
     if (targetInfo.type !== 'worker') return;
     try {
       const { sessionId } = await cdp.send('Target.attachToTarget', { targetId: targetInfo.targetId, flatten: false });
-      sessions.add(sessionId);
+      // The converter is the page's first worker; the readers of drawings for the view come later.
+      if (!attached) sessions.add(sessionId);
+      attached = true;
     } catch {
       // The worker ended before it could be watched.
     }
