@@ -2,7 +2,7 @@
 // the loopback address, headless chromium (Debian's own), the native converter run on a model
 // in a scratch directory, and a watch on every request the page makes.
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, createReadStream, mkdtempSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { copyFileSync, createReadStream, mkdtempSync, readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { basename, extname, join, normalize } from 'node:path';
@@ -122,63 +122,6 @@ export async function download(page, link) {
   const [event] = await Promise.all([page.waitForEvent('download'), link.click()]);
   const path = await event.path();
   return { name: event.suggestedFilename(), bytes: readFileSync(path) };
-}
-
-function descendants(pid) {
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'latin1');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch {
-      // The process ended meanwhile.
-    }
-  }
-  const found = [];
-  for (const child of parents.keys()) {
-    for (let up = parents.get(child); up; up = parents.get(up)) {
-      if (up === pid) {
-        found.push(child);
-        break;
-      }
-    }
-  }
-  return found;
-}
-
-function residentBytes(pid) {
-  try {
-    const match = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'latin1'));
-    return match ? Number(match[1]) * 1024 : 0;
-  } catch {
-    return 0;
-  }
-}
-
-// Samples the resident memory of chromium's renderer processes (the page and its workers live
-// there) until stop(), which gives the first sample, the peak and the growth between them.
-export function rendererMemory() {
-  const renderers = descendants(process.pid).filter((pid) => {
-    try {
-      return readFileSync(`/proc/${pid}/cmdline`, 'latin1').includes('--type=renderer');
-    } catch {
-      return false;
-    }
-  });
-  const sample = () => renderers.reduce((sum, pid) => sum + residentBytes(pid), 0);
-  const start = sample();
-  let peak = start;
-  const timer = setInterval(() => {
-    peak = Math.max(peak, sample());
-  }, 10);
-  return {
-    stop() {
-      clearInterval(timer);
-      peak = Math.max(peak, sample());
-      return { start, peak, growth: peak - start };
-    },
-  };
 }
 
 // Samples the memory of the page's workers through the browser's debugging protocol, which
