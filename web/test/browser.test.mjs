@@ -4,7 +4,7 @@
 // page's origin. Run by run.sh, which names the native build.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -22,6 +22,7 @@ let server;
 let origin;
 let browser;
 const pages = [];
+const scratch = [work];
 
 // A page in a context of its own; the context of the test before is closed first, so that
 // its memory is not counted in the next one.
@@ -40,6 +41,7 @@ before(async () => {
 after(async () => {
   await browser?.close();
   server?.close();
+  for (const directory of scratch) rmSync(directory, { recursive: true, force: true });
   for (const { foreign, problems } of pages) {
     assert.deepEqual(foreign, [], 'requests that left the origin');
     assert.deepEqual(problems, [], 'errors on the page');
@@ -50,6 +52,7 @@ after(async () => {
 async function checkDownloads(page, model, { click = true } = {}) {
   const fetchLink = click ? (link) => download(page, link) : linkBytes;
   const native = convertNatively(binary, model);
+  scratch.push(native.directory);
   const name = basename(model);
   const result = card(page, name);
   assert.equal(await result.getAttribute('data-state'), 'done', name);
