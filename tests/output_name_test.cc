@@ -1,4 +1,4 @@
-#include "driver/output_name.h"
+#include "model/output_name.h"
 
 #include <gtest/gtest.h>
 

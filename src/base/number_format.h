@@ -28,6 +28,8 @@ namespace number_detail {
 // number up to it: characters in bytes 0 to 4, their count in byte 7.
 inline constexpr std::uint32_t kLargestTabled = 32768;
 extern const std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits;
+// The general "%f" through printf, for a standard library without a floating-point to_chars.
+char* FormatFixed6ByPrintf(char* out, double value);
 char* FormatDecimalUntabled(char* out, std::int64_t value);
 }  // namespace number_detail
 

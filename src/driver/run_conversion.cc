@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "driver/output_name.h"
+#include "model/output_name.h"
 #include "model/convert_model.h"
 #include "model/trace_log.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 // The DXF file's name, derived from the model file's path.
-#ifndef QUELMOR_DRIVER_OUTPUT_NAME_H_
-#define QUELMOR_DRIVER_OUTPUT_NAME_H_
+#ifndef QUELMOR_MODEL_OUTPUT_NAME_H_
+#define QUELMOR_MODEL_OUTPUT_NAME_H_
 
 #include <string>
 #include <string_view>
@@ -15,4 +15,4 @@ std::string DeriveOutputName(std::string_view argument, std::string_view separat
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_DRIVER_OUTPUT_NAME_H_
+#endif  // QUELMOR_MODEL_OUTPUT_NAME_H_

@@ -1,0 +1,95 @@
+// The page's conversion in headless chromium against the native converter on the same models.
+// Page: from the file handed to the page's (started, warmed) worker to its outputs back in the
+// page as Blobs; in the worker: the conversion alone; with the harness: from the test driver's
+// handing of the file to the page until it sees the result. CLI: the converter writing its
+// three files. Memory: the converter worker's peak, sampled through the debugging protocol (its
+// JavaScript heap and ArrayBuffers), and that plus its fixed WebAssembly memory.
+// Usage: node bench/browser_bench.mjs [--build DIR] [--kinds dense,mixed,garbage] [--sizes 1M,16M]
+//        [--runs N] [--work DIR]
+// (after tools/build-web; the native build needs bench/make_workload).
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join, resolve } from 'node:path';
+import { launch, openPage, serve, workerMemory } from '../web/test/harness.mjs';
+
+const options = { build: 'build', kinds: 'dense,mixed,garbage', sizes: '1M,16M', runs: '5', work: join(tmpdir(), 'quelmor-bench') };
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+const root = resolve(new URL('..', import.meta.url).pathname);
+const build = resolve(options.build);
+const runs = Number(options.runs);
+mkdirSync(options.work, { recursive: true });
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function nativeMilliseconds(model) {
+  // The drawing is written beside the model: a link to it in a scratch directory keeps it there.
+  const directory = mkdtempSync(join(tmpdir(), 'quelmor-bench-native-'));
+  symlinkSync(model, join(directory, basename(model)));
+  const started = process.hrtime.bigint();
+  execFileSync('sh', ['-c', `"$0" "$1" > stdout.txt`, join(build, 'quelmor'), basename(model)], { cwd: directory });
+  const milliseconds = Number(process.hrtime.bigint() - started) / 1e6;
+  rmSync(directory, { recursive: true });
+  return milliseconds;
+}
+
+const { server, origin } = await serve(join(root, 'web/dist'));
+const browser = await launch();
+
+async function pageRun(model) {
+  const { page, context } = await openPage(browser, origin);
+  await page.waitForFunction(() => document.body.dataset.converter === 'ready');
+  const memory = await workerMemory(context, page);
+  const started = Date.now();
+  await page.setInputFiles('#files', [model]);
+  await page.waitForFunction(() => document.querySelector('[data-model]')?.dataset.milliseconds, null,
+    { timeout: 300000, polling: 5 });
+  const wall = Date.now() - started;
+  const { peak } = await memory.stop();
+  const times = await page.evaluate(() => document.querySelector('[data-model]').dataset);
+  const inWorker = Number(times.milliseconds);
+  const inPage = Number(times.pageMilliseconds);
+  const wasm = Number(times.wasmBytes);
+  await context.close();
+  return { wall, inPage, inWorker, peak, wasm };
+}
+
+const rows = [];
+for (const kind of options.kinds.split(',')) {
+  for (const size of options.sizes.split(',')) {
+    const model = join(options.work, `${kind}-${size}.mdl`);
+    if (!existsSync(model)) execFileSync(join(build, 'bench/make_workload'), [kind, size, '1', model]);
+    const native = [];
+    const page = [];
+    for (let run = 0; run < runs; ++run) {
+      native.push(nativeMilliseconds(model));
+      page.push(await pageRun(model));
+    }
+    const mib = statSync(model).size / 1048576;
+    const row = {
+      kind, size,
+      native: median(native),
+      wall: median(page.map((r) => r.wall)),
+      inPage: median(page.map((r) => r.inPage)),
+      inWorker: median(page.map((r) => r.inWorker)),
+      peak: Math.max(...page.map((r) => r.peak)) / 1048576,
+      wasm: Math.max(...page.map((r) => r.wasm)) / 1048576,
+    };
+    row.ratioWall = row.native / row.wall;
+    row.ratioPage = row.native / row.inPage;
+    row.ratioWorker = row.native / row.inWorker;
+    row.mibPerSecond = mib / (row.inPage / 1000);
+    rows.push(row);
+    console.error(`${basename(model)} done`);
+  }
+}
+await browser.close();
+server.close();
+
+console.log('| kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | worker peak: heap and buffers | + WebAssembly memory |');
+console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
+for (const r of rows) {
+  console.log(`| ${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.inPage.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
+    `${r.wall.toFixed(0)} ms | **${r.ratioPage.toFixed(2)}** | ${r.ratioWorker.toFixed(2)} | ${r.ratioWall.toFixed(2)} | ` +
+    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB |`);
+}

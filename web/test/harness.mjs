@@ -1,0 +1,197 @@
+// What the browser tests and the browser benchmark share: a static file server for web/dist on
+// the loopback address, headless chromium (Debian's own), the native converter run on a model
+// in a scratch directory, and a watch on every request the page makes.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, createReadStream, mkdtempSync, readFileSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { basename, extname, join, normalize } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.map': 'application/json',
+};
+
+export function serve(root) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname));
+    const file = join(root, path === '/' ? 'index.html' : path);
+    let size = -1;
+    try {
+      size = statSync(file).isFile() ? statSync(file).size : -1;
+    } catch {
+      size = -1;
+    }
+    if (!file.startsWith(root) || size < 0) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': kTypes[extname(file)] ?? 'application/octet-stream',
+      'Content-Length': size,
+      'Cache-Control': 'no-store',
+    });
+    createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${server.address().port}` }));
+  });
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+  });
+}
+
+// A page of a fresh context on the server's origin; every request to another origin is refused
+// and recorded in `foreign`.
+export async function openPage(browser, origin) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
+  const foreign = [];
+  const problems = [];
+  await context.route('**/*', (route) => {
+    const url = route.request().url();
+    if (new URL(url).origin === origin) return route.continue();
+    foreign.push(url);
+    return route.abort();
+  });
+  const page = await context.newPage();
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(origin) && !url.startsWith('blob:') && !url.startsWith('data:')) foreign.push(url);
+  });
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.goto(`${origin}/`);
+  return { context, page, foreign, problems };
+}
+
+// Runs the native converter on a copy of `model` in a directory of its own; returns the paths
+// of its drawing and trace log and its standard output.
+export function convertNatively(binary, model) {
+  const directory = mkdtempSync(join(tmpdir(), 'quelmor-native-'));
+  const name = basename(model);
+  copyFileSync(model, join(directory, name));
+  const stdout = execFileSync(binary, [name], { cwd: directory, stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 30 });
+  return { directory, stdout, trace: join(directory, 'Dbg.txt') };
+}
+
+export function sameBytes(pathA, bufferB) {
+  const a = readFileSync(pathA);
+  return a.length === bufferB.length && a.equals(bufferB);
+}
+
+// Waits until every file's result has its final state.
+export async function waitForResults(page, names, timeout = 120000) {
+  await page.waitForFunction(
+    (wanted) => wanted.every((name) => {
+      const card = [...document.querySelectorAll('[data-model]')].find((c) => c.dataset.model === name);
+      return card && ['done', 'failed', 'cancelled'].includes(card.dataset.state);
+    }),
+    names,
+    { timeout, polling: 50 },
+  );
+}
+
+export function card(page, name) {
+  return page.locator(`[data-model="${name.replace(/"/g, '\\"')}"]`).last();
+}
+
+// The bytes behind one download link, read in the page (chromium holds back a page's downloads
+// after the first few, so the tests click only some of them).
+export async function linkBytes(link) {
+  const [name, base64] = await link.evaluate(async (a) => {
+    const bytes = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return [a.download, btoa(text)];
+  });
+  return { name, bytes: Buffer.from(base64, 'base64') };
+}
+
+// The bytes behind one download link, through the browser's own download.
+export async function download(page, link) {
+  const [event] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const path = await event.path();
+  return { name: event.suggestedFilename(), bytes: readFileSync(path) };
+}
+
+// Samples the memory of the page's workers through the browser's debugging protocol, which
+// answers while a worker is busy: each worker's JavaScript heap plus the ArrayBuffers it holds
+// (not the WebAssembly memory, which the protocol leaves out). stop() gives the peak of the
+// converter worker.
+export async function workerMemory(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const sessions = new Set();
+  const waiting = new Map();
+  let nextId = 1;
+  let peak = 0;
+  let samples = 0;
+  let running = true;
+  let attached = false;
+  cdp.on('Target.receivedMessageFromTarget', ({ message }) => {
+    const reply = JSON.parse(message);
+    waiting.get(reply.id)?.(reply);
+    waiting.delete(reply.id);
+  });
+  cdp.on('Target.detachedFromTarget', ({ sessionId }) => sessions.delete(sessionId));
+  cdp.on('Target.targetCreated', async ({ targetInfo }) => {
+    if (targetInfo.type !== 'worker') return;
+    try {
+      const { sessionId } = await cdp.send('Target.attachToTarget', { targetId: targetInfo.targetId, flatten: false });
+      // The converter is the page's first worker; the readers of drawings for the view come later.
+      if (!attached) sessions.add(sessionId);
+      attached = true;
+    } catch {
+      // The worker ended before it could be watched.
+    }
+  });
+  await cdp.send('Target.setDiscoverTargets', { discover: true });
+  // A reply that never comes (the worker ended meanwhile) counts as none after a second.
+  const ask = (sessionId) =>
+    new Promise((resolve) => {
+      const id = nextId++;
+      waiting.set(id, resolve);
+      setTimeout(() => {
+        waiting.delete(id);
+        resolve(null);
+      }, 1000);
+      cdp
+        .send('Target.sendMessageToTarget', { sessionId, message: JSON.stringify({ id, method: 'Runtime.getHeapUsage' }) })
+        .catch(() => resolve(null));
+    });
+  const loop = (async () => {
+    while (running) {
+      for (const sessionId of [...sessions]) {
+        const reply = await ask(sessionId);
+        const usage = reply?.result;
+        if (usage) {
+          peak = Math.max(peak, usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
+          ++samples;
+        }
+      }
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+  })();
+  return {
+    async stop() {
+      running = false;
+      await loop;
+      // Once more after the end: what the conversion left that no collection took yet.
+      for (const sessionId of [...sessions]) {
+        const usage = (await ask(sessionId))?.result;
+        if (usage) peak = Math.max(peak, usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
+      }
+      await cdp.detach().catch(() => {});
+      return { peak, samples };
+    },
+  };
+}

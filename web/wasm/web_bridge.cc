@@ -1,0 +1,116 @@
+// The conversion for the page's worker: the model file is read and the three outputs are taken
+// through JavaScript (web_bridge_library.js), so that neither is ever held whole in memory. The
+// first lines of the trace log and of the console listing are kept for the page to show.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "model/convert_model.h"
+#include "model/output_name.h"
+
+extern "C" {
+// Fills up to `size` bytes at `data` from the model file; 0 at its end.
+std::size_t quelmor_js_read(std::uint8_t* data, std::size_t size);
+// Moves the model file's read position on by `count` bytes.
+int quelmor_js_skip(double count);
+// Hands bytes of output 0 (the drawing), 1 (the trace log) or 2 (the console) to the page.
+void quelmor_js_write(int output, const char* data, std::size_t size);
+}
+
+namespace {
+
+constexpr std::size_t kPreviewLines = 1000;
+
+// One output as it goes by: its line count, and its text up to the end of its first lines.
+struct OutputTally {
+  int output = 0;
+  std::uint64_t lineEnds = 0;
+  bool openLine = false;  // bytes after the last line end
+  std::string preview;
+};
+
+bool TallyAndHand(void* context, const char* data, std::size_t size) {
+  auto& tally = *static_cast<OutputTally*>(context);
+  if (size == 0) return true;
+  if (tally.output != 0) {
+    const char* end = data + size;
+    if (tally.lineEnds < kPreviewLines) {
+      // The preview ends just after its last line end.
+      const char* cut = data;
+      std::uint64_t ends = tally.lineEnds;
+      while (cut < end && ends < kPreviewLines) {
+        const void* next = std::memchr(cut, '\n', static_cast<std::size_t>(end - cut));
+        if (next == nullptr) {
+          cut = end;
+          break;
+        }
+        cut = static_cast<const char*>(next) + 1;
+        ++ends;
+      }
+      tally.preview.append(data, cut);
+    }
+    tally.lineEnds += static_cast<std::uint64_t>(std::count(data, end, '\n'));
+    tally.openLine = data[size - 1] != '\n';
+  }
+  quelmor_js_write(tally.output, data, size);
+  return true;
+}
+
+struct WebConversion {
+  OutputTally outputs[3] = {{.output = 0}, {.output = 1}, {.output = 2}};
+};
+
+}  // namespace
+
+extern "C" {
+
+// Converts the model file that the page's reader stands on. The result is released with
+// quelmor_release.
+WebConversion* quelmor_convert() {
+  auto conversion = std::make_unique<WebConversion>();
+  const quelmor::ByteSource model{
+      .context = nullptr,
+      .skip = [](void*,
+                 std::uint64_t count) { return quelmor_js_skip(static_cast<double>(count)) != 0; },
+      .read = [](void*, std::uint8_t* data,
+                 std::size_t size) { return quelmor_js_read(data, size); },
+  };
+  quelmor::ConversionSinks sinks;
+  sinks.dxf = {.context = &conversion->outputs[0], .write = TallyAndHand};
+  sinks.trace = {.context = &conversion->outputs[1], .write = TallyAndHand};
+  sinks.console = {.context = &conversion->outputs[2], .write = TallyAndHand};
+  quelmor::ConvertModel(model, sinks);
+  return conversion.release();
+}
+
+const char* quelmor_preview_data(const WebConversion* conversion, int output) {
+  return conversion->outputs[output].preview.data();
+}
+
+std::size_t quelmor_preview_size(const WebConversion* conversion, int output) {
+  return conversion->outputs[output].preview.size();
+}
+
+// Lines in the whole output, an open last line included.
+double quelmor_line_count(const WebConversion* conversion, int output) {
+  const OutputTally& tally = conversion->outputs[output];
+  return static_cast<double>(tally.lineEnds + (tally.openLine ? 1 : 0));
+}
+
+void quelmor_release(WebConversion* conversion) {
+  delete conversion;
+}
+
+// The drawing's name for a model file's name, as the command line derives it; the caller frees
+// it with free.
+char* quelmor_output_name(const char* model_name) {
+  const std::string name = quelmor::DeriveOutputName(model_name, "/");
+  char* text = static_cast<char*>(std::malloc(name.size() + 1));
+  if (text != nullptr) std::memcpy(text, name.c_str(), name.size() + 1);
+  return text;
+}
+}
