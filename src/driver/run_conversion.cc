@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "model/output_name.h"
 #include "model/convert_model.h"
+#include "model/output_name.h"
 #include "model/trace_log.h"
 #include "platform/platform.h"
 
