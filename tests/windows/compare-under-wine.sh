@@ -359,6 +359,23 @@ dir=$(start windows-name-of-dots)
 mkdir -p "$dir/models"
 cp "$models/record-10.mdl" "$dir/models/..."
 windows_refusal_case windows-name-of-dots "cannot open inputfile" 'models\...'
+# "/?" is the Windows spelling of --help: the same help text as --help gives on Windows (which
+# names "/?" too, so it differs from the Linux one), status 0, no file touched.
+start windows-help-slash-question >/dev/null
+start windows-help-slash-question-reference >/dev/null
+problems=()
+for target in "${windows_builds[@]}"; do
+  run_windows "$target" "$cases/windows-help-slash-question-reference" --help
+  reference=$windows_dir
+  run_windows "$target" "$cases/windows-help-slash-question" '/?'
+  [ "$(cat "$windows_dir.status")" = 0 ] || problems+=("$target: status $(cat "$windows_dir.status")")
+  grep -q '/?' "$windows_dir.stdout" && cmp -s "$reference.stdout" "$windows_dir.stdout" ||
+    problems+=("$target: not the help text of --help")
+  [ -s "$windows_dir.stderr" ] && problems+=("$target: wine wrote to standard error")
+  diff -r --no-dereference -q "$cases/windows-help-slash-question/start" "$windows_dir" >/dev/null ||
+    problems+=("$target: files changed")
+done
+tally_case windows-help-slash-question "${problems[@]+"${problems[@]}"}"
 
 # The key wait on a console: the program runs on a terminal of its own, which
 # key-on-terminal.py drives like a user: once the failure message has shown and the terminal is
