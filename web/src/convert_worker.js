@@ -9,6 +9,7 @@ const kProgressMilliseconds = 50;
 // of several milliseconds, so the pieces are large. The outputs come in pieces of 4 MiB, the
 // converter's own buffers, each handed straight to a Blob.
 const kPieceBytes = 4 * 1024 * 1024;
+const kCopyBytes = 256 * 1024;
 const kOutputs = ['dxf', 'trace', 'console'];
 
 function text(quelmor, pointer, size) {
@@ -41,6 +42,8 @@ async function start() {
   return quelmor;
 }
 const converter = start();
+// The worker that makes the outputs into Blobs while the conversion goes on.
+const blobMaker = new Worker(new URL('./output_worker.js', import.meta.url), { type: 'module' });
 converter.then(
   () => postMessage({ kind: 'ready' }),
   () => {}, // reported with the first file
@@ -81,10 +84,14 @@ async function convert(file) {
     offset = Math.min(file.size, offset + count);
     return true;
   };
-  const parts = [[], [], []];
   const sizes = [0, 0, 0];
   quelmor.writeOutput = (output, view) => {
-    parts[output].push(new Blob([view]));
+    // A copy of the converter's buffer, given away (not copied again) to the Blob maker.
+    const pieces = [];
+    for (let from = 0; from < view.length; from += kCopyBytes) {
+      pieces.push(view.slice(from, from + kCopyBytes).buffer);
+    }
+    blobMaker.postMessage({ kind: 'bytes', output, pieces }, pieces);
     sizes[output] += view.length;
     progress();
   };
@@ -100,10 +107,14 @@ async function convert(file) {
   quelmor._free(nameIn);
   quelmor._free(nameOut);
 
+  const blobs = await new Promise((resolve) => {
+    blobMaker.onmessage = ({ data }) => resolve(data.blobs);
+    blobMaker.postMessage({ kind: 'end' });
+  });
   const result = { kind: 'done', dxfName, milliseconds, size: file.size, outputs: {} };
   kOutputs.forEach((name, output) => {
     const entry = {
-      blob: new Blob(parts[output]),
+      blob: blobs[output],
       size: sizes[output],
     };
     if (output > 0) {
