@@ -8,7 +8,7 @@ import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
 const kProgressMilliseconds = 50;
 // The file is read in pieces of this size, one ahead of the converter; each is released as
 // soon as the converter has passed it, so the worker holds two pieces whatever the file's size.
-const kPieceBytes = 2 * 1024 * 1024;
+const kPieceBytes = 4 * 1024 * 1024;
 // The output buffers: the converter's own output (pieces of 4 MiB) is copied into these and
 // handed on; each comes back when the Blob maker has put its bytes into a Blob.
 const kCopyBytes = 1024 * 1024;
