@@ -127,7 +127,8 @@ export async function download(page, link) {
 // Samples the memory of the page's workers through the browser's debugging protocol, which
 // answers while a worker is busy: each worker's JavaScript heap plus the ArrayBuffers it holds
 // (not the WebAssembly memory, which the protocol leaves out). stop() gives the peak of the
-// converter's worker (`peak`) and of the worker that makes its outputs into Blobs (`blobPeak`).
+// converter's worker (`peak`) and of the worker that makes its outputs into Blobs (`blobPeak`;
+// seen only when that worker was started before the watch, as once the page's converter is ready).
 export async function workerMemory(context, page) {
   const cdp = await context.newCDPSession(page);
   const sessions = new Map(); // session id: the worker's role
