@@ -3,7 +3,9 @@
 // page as Blobs; in the worker: the conversion alone; with the harness: from the test driver's
 // handing of the file to the page until it sees the result. CLI: the converter writing its
 // three files. Memory: the converter worker's peak, sampled through the debugging protocol (its
-// JavaScript heap and ArrayBuffers), and that plus its fixed WebAssembly memory.
+// JavaScript heap and ArrayBuffers), and that plus its fixed WebAssembly memory; the same for the
+// worker that makes the outputs into Blobs. Medians of --runs timed runs, the memory from
+// --memory-runs runs of its own; several builds of the page (--dist) alternate run by run.
 // Usage: node bench/browser_bench.mjs [--build DIR] [--kinds dense,mixed,garbage] [--sizes 1M,16M]
 //        [--runs N] [--memory-runs N] [--work DIR] [--dist DIR[,DIR...]]
 // (after tools/build-web; the native build needs bench/make_workload).
