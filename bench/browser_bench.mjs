@@ -3,9 +3,11 @@
 // page as Blobs; in the worker: the conversion alone; with the harness: from the test driver's
 // handing of the file to the page until it sees the result. CLI: the converter writing its
 // three files. Memory: the converter worker's peak, sampled through the debugging protocol (its
-// JavaScript heap and ArrayBuffers), and that plus its fixed WebAssembly memory.
+// JavaScript heap and ArrayBuffers), and that plus its fixed WebAssembly memory; the same for the
+// worker that makes the outputs into Blobs. Medians of --runs timed runs, the memory from
+// --memory-runs runs of its own; several builds of the page (--dist) alternate run by run.
 // Usage: node bench/browser_bench.mjs [--build DIR] [--kinds dense,mixed,garbage] [--sizes 1M,16M]
-//        [--runs N] [--work DIR]
+//        [--runs N] [--memory-runs N] [--work DIR] [--dist DIR[,DIR...]]
 // (after tools/build-web; the native build needs bench/make_workload).
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
@@ -13,11 +15,12 @@ import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { launch, openPage, serve, workerMemory } from '../web/test/harness.mjs';
 
-const options = { build: 'build', kinds: 'dense,mixed,garbage', sizes: '1M,16M', runs: '5', work: join(tmpdir(), 'quelmor-bench') };
+const options = { build: 'build', kinds: 'dense,mixed,garbage', sizes: '1M,16M', runs: '5', 'memory-runs': '2', dist: 'web/dist', work: join(tmpdir(), 'quelmor-bench') };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const root = resolve(new URL('..', import.meta.url).pathname);
 const build = resolve(options.build);
 const runs = Number(options.runs);
+const memoryRuns = Number(options['memory-runs']);
 mkdirSync(options.work, { recursive: true });
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -33,25 +36,30 @@ function nativeMilliseconds(model) {
   return milliseconds;
 }
 
-const { server, origin } = await serve(join(root, 'web/dist'));
+// One server per build of the page: with several (--dist a,b) their runs alternate, so that the
+// machine's changing load falls on each alike.
+const dists = options.dist.split(',');
+const servers = await Promise.all(dists.map((dist) => serve(resolve(root, dist))));
 const browser = await launch();
 
-async function pageRun(model) {
+// The memory sampler's questions interrupt the workers, so the timed runs go without it and the
+// memory is watched in runs of its own.
+async function pageRun(origin, model, watchMemory) {
   const { page, context } = await openPage(browser, origin);
   await page.waitForFunction(() => document.body.dataset.converter === 'ready');
-  const memory = await workerMemory(context, page);
+  const memory = watchMemory ? await workerMemory(context, page) : { stop: async () => ({ peak: 0, blobPeak: 0 }) };
   const started = Date.now();
   await page.setInputFiles('#files', [model]);
   await page.waitForFunction(() => document.querySelector('[data-model]')?.dataset.milliseconds, null,
     { timeout: 300000, polling: 5 });
   const wall = Date.now() - started;
-  const { peak } = await memory.stop();
+  const { peak, blobPeak } = await memory.stop();
   const times = await page.evaluate(() => document.querySelector('[data-model]').dataset);
   const inWorker = Number(times.milliseconds);
   const inPage = Number(times.pageMilliseconds);
   const wasm = Number(times.wasmBytes);
   await context.close();
-  return { wall, inPage, inWorker, peak, wasm };
+  return { wall, inPage, inWorker, peak, blobPeak, wasm };
 }
 
 const rows = [];
@@ -60,36 +68,45 @@ for (const kind of options.kinds.split(',')) {
     const model = join(options.work, `${kind}-${size}.mdl`);
     if (!existsSync(model)) execFileSync(join(build, 'bench/make_workload'), [kind, size, '1', model]);
     const native = [];
-    const page = [];
+    const pages = dists.map(() => []);
+    const watched = dists.map(() => []);
     for (let run = 0; run < runs; ++run) {
       native.push(nativeMilliseconds(model));
-      page.push(await pageRun(model));
+      for (let d = 0; d < dists.length; ++d) pages[d].push(await pageRun(servers[d].origin, model, false));
+    }
+    for (let run = 0; run < memoryRuns; ++run) {
+      for (let d = 0; d < dists.length; ++d) watched[d].push(await pageRun(servers[d].origin, model, true));
     }
     const mib = statSync(model).size / 1048576;
-    const row = {
-      kind, size,
-      native: median(native),
-      wall: median(page.map((r) => r.wall)),
-      inPage: median(page.map((r) => r.inPage)),
-      inWorker: median(page.map((r) => r.inWorker)),
-      peak: Math.max(...page.map((r) => r.peak)) / 1048576,
-      wasm: Math.max(...page.map((r) => r.wasm)) / 1048576,
-    };
-    row.ratioWall = row.native / row.wall;
-    row.ratioPage = row.native / row.inPage;
-    row.ratioWorker = row.native / row.inWorker;
-    row.mibPerSecond = mib / (row.inPage / 1000);
-    rows.push(row);
+    dists.forEach((dist, d) => {
+      const page = pages[d];
+      const row = {
+        dist, kind, size,
+        native: median(native),
+        wall: median(page.map((r) => r.wall)),
+        inPage: median(page.map((r) => r.inPage)),
+        inWorker: median(page.map((r) => r.inWorker)),
+        peak: Math.max(...watched[d].map((r) => r.peak)) / 1048576,
+        blobPeak: Math.max(...watched[d].map((r) => r.blobPeak)) / 1048576,
+        wasm: Math.max(...page.map((r) => r.wasm)) / 1048576,
+      };
+      row.ratioWall = row.native / row.wall;
+      row.ratioPage = row.native / row.inPage;
+      row.ratioWorker = row.native / row.inWorker;
+      row.mibPerSecond = mib / (row.inPage / 1000);
+      rows.push(row);
+    });
     console.error(`${basename(model)} done`);
   }
 }
 await browser.close();
-server.close();
+for (const { server } of servers) server.close();
 
-console.log('| kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | worker peak: heap and buffers | + WebAssembly memory |');
-console.log('|---|---|---|---|---|---|---|---|---|---|---|---|');
+const several = dists.length > 1;
+console.log(`| ${several ? 'page built from | ' : ''}kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | converter worker peak: heap and buffers | + WebAssembly memory | Blob worker peak |`);
+console.log(`|${several ? '---|' : ''}---|---|---|---|---|---|---|---|---|---|---|---|---|`);
 for (const r of rows) {
-  console.log(`| ${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.inPage.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
+  console.log(`| ${several ? `${r.dist} | ` : ''}${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.inPage.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
     `${r.wall.toFixed(0)} ms | **${r.ratioPage.toFixed(2)}** | ${r.ratioWorker.toFixed(2)} | ${r.ratioWall.toFixed(2)} | ` +
-    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB |`);
+    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB | ${r.blobPeak ? `${r.blobPeak.toFixed(1)} MiB` : '–'} |`);
 }

@@ -1,23 +1,46 @@
-// Converts one model file with the WebAssembly converter. The file is read in slices as the
-// converter asks for them, and every piece of output goes at once into a Blob, so the worker's
-// memory stays the same whatever the file's size.
+// Converts one model file with the WebAssembly converter. The file is read in pieces, the next
+// one while the converter works on the current one, and the outputs go in a few buffers that
+// circulate between this worker and a second one that makes them into Blobs, so that the
+// worker's memory stays the same whatever the file's size. When the converter would wait (the
+// next piece not read yet, or every buffer with the Blob maker) it sleeps until it can go on.
 import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
 
 const kProgressMilliseconds = 50;
-// The file is read in pieces of this size, each released as soon as the next is read, so that the
-// worker holds one piece whatever the file's size. Each read costs a round trip to the browser
-// of several milliseconds, so the pieces are large. The outputs come in pieces of 4 MiB, the
-// converter's own buffers, each handed straight to a Blob.
+// The file is read in pieces of this size, one ahead of the converter; each is released as
+// soon as the converter has passed it, so the worker holds two pieces whatever the file's size.
 const kPieceBytes = 4 * 1024 * 1024;
+// The output buffers: the converter's own output (pieces of 4 MiB) is copied into these and
+// handed on; each comes back when the Blob maker has put its bytes into a Blob.
+const kCopyBytes = 1024 * 1024;
+const kCopies = 8;
 const kOutputs = ['dxf', 'trace', 'console'];
 
 function text(quelmor, pointer, size) {
   return new TextDecoder('latin1').decode(quelmor.HEAPU8.subarray(pointer, pointer + size));
 }
 
-// One converter for the worker's life, run once on a stretch of bytes that start no record
-// before the first file: the engine compiles the scan's loop for speed only after it has run
-// for a while, and a loop entered before that keeps its first, slower code to its end.
+const blobMaker = new Worker(new URL('./output_worker.js', import.meta.url), { type: 'module' });
+const freeCopies = Array.from({ length: kCopies }, () => new ArrayBuffer(kCopyBytes));
+let waitingForCopy = null; // what goes on when a buffer comes back
+let outputsArrived = null;
+blobMaker.onmessage = ({ data }) => {
+  if (data.kind === 'returned') {
+    freeCopies.push(...data.buffers);
+    const goOn = waitingForCopy;
+    waitingForCopy = null;
+    goOn?.();
+  } else {
+    outputsArrived(data.blobs);
+  }
+};
+
+function convertNow(quelmor) {
+  return quelmor.ccall('quelmor_convert', 'number', [], [], { async: true });
+}
+
+// One converter for the worker's life, run on a stretch of bytes that start no record before
+// the first file: the engine compiles the scan's loop for speed only after it has run for a
+// while, and a loop entered before that keeps its first, slower code to its end.
 async function start() {
   const quelmor = await createQuelmor({
     locateFile: (path) => new URL(path, import.meta.url).href,
@@ -25,18 +48,18 @@ async function start() {
   const warmUp = new Uint8Array(512 * 1024).fill(0x01);
   for (let round = 0; round < 2; ++round) {
     let offset = 0;
-    quelmor.readModel = (view) => {
+    quelmor.readModel = (view, wakeUp) => {
       const count = Math.min(view.length, warmUp.length - offset);
       view.set(warmUp.subarray(offset, offset + count));
       offset += count;
-      return count;
+      wakeUp(count);
     };
     quelmor.skipModel = (count) => {
       offset = Math.min(warmUp.length, offset + count);
       return true;
     };
-    quelmor.writeOutput = () => {};
-    quelmor._quelmor_release(quelmor._quelmor_convert());
+    quelmor.writeOutput = (output, view, wakeUp) => wakeUp();
+    quelmor._quelmor_release(await convertNow(quelmor));
   }
   return quelmor;
 }
@@ -48,7 +71,10 @@ converter.then(
 
 async function convert(file) {
   const quelmor = await converter;
-  const reader = new FileReaderSync();
+  let failed = null;
+  const failure = new Promise((resolve, reject) => {
+    failed = reject;
+  });
   let offset = 0;
   let lastProgress = performance.now();
   const progress = () => {
@@ -57,41 +83,85 @@ async function convert(file) {
     lastProgress = now;
     postMessage({ kind: 'progress', scanned: offset, size: file.size });
   };
-  // The piece of the file last read, and the file offset of its first byte.
-  let piece = new Uint8Array(0);
-  let pieceStart = 0;
-  quelmor.readModel = (view) => {
-    if (offset >= file.size) return 0;
-    if (offset < pieceStart || offset >= pieceStart + piece.length) {
-      pieceStart = offset;
-      const end = Math.min(file.size, offset + kPieceBytes);
-      // Detaching the spent piece frees it now, not at the next collection, which a worker busy
-      // in its conversion does not reach.
-      piece.buffer.transfer?.(0);
-      piece = new Uint8Array(reader.readAsArrayBuffer(file.slice(offset, end)));
+
+  // A piece of the file being read or read: its bounds, and its bytes once they are here.
+  const readPiece = (start) => {
+    const piece = { start, end: Math.min(file.size, start + kPieceBytes), bytes: null, released: false };
+    piece.arrived = file.slice(piece.start, piece.end).arrayBuffer().then((buffer) => {
+      piece.bytes = new Uint8Array(buffer);
+      if (piece.released) release(piece);
+    });
+    piece.arrived.catch(failed);
+    return piece;
+  };
+  // Detaching a spent piece frees it now, not at the next collection.
+  const release = (piece) => {
+    if (!piece) return;
+    piece.released = true;
+    piece.bytes?.buffer.transfer?.(0);
+    piece.bytes = null;
+  };
+  const holds = (piece, at) => piece && at >= piece.start && at < piece.end;
+  let current = null;
+  let next = null;
+  quelmor.readModel = (view, wakeUp) => {
+    if (offset >= file.size) {
+      wakeUp(0);
+      return;
     }
-    const from = offset - pieceStart;
-    const count = Math.min(view.length, piece.length - from);
-    view.set(piece.subarray(from, from + count));
-    offset += count;
-    progress();
-    return count;
+    if (!holds(current, offset)) {
+      release(current);
+      if (holds(next, offset)) {
+        current = next;
+      } else {
+        release(next);
+        current = readPiece(offset);
+      }
+      next = null;
+    }
+    const serve = () => {
+      const from = offset - current.start;
+      const count = Math.min(view.length, current.bytes.length - from);
+      view.set(current.bytes.subarray(from, from + count));
+      offset += count;
+      if (!next && current.end < file.size) next = readPiece(current.end);
+      progress();
+      wakeUp(count);
+    };
+    if (current.bytes) serve();
+    else current.arrived.then(serve, () => {});
   };
   quelmor.skipModel = (count) => {
     offset = Math.min(file.size, offset + count);
     return true;
   };
-  const parts = [[], [], []];
   const sizes = [0, 0, 0];
-  quelmor.writeOutput = (output, view) => {
-    parts[output].push(new Blob([view]));
-    sizes[output] += view.length;
-    progress();
+  quelmor.writeOutput = (output, view, wakeUp) => {
+    let at = 0;
+    const handOn = () => {
+      while (at < view.length) {
+        if (freeCopies.length === 0) {
+          waitingForCopy = handOn;
+          return;
+        }
+        const buffer = freeCopies.pop();
+        const size = Math.min(kCopyBytes, view.length - at);
+        new Uint8Array(buffer).set(view.subarray(at, at + size));
+        blobMaker.postMessage({ kind: 'bytes', output, buffer, size }, [buffer]);
+        at += size;
+      }
+      sizes[output] += view.length;
+      progress();
+      wakeUp();
+    };
+    handOn();
   };
 
   const started = performance.now();
-  const conversion = quelmor._quelmor_convert();
+  const conversion = await Promise.race([convertNow(quelmor), failure]);
   const milliseconds = performance.now() - started;
+  release(current);
+  release(next);
   const nameBytes = quelmor.lengthBytesUTF8(file.name) + 1;
   const nameIn = quelmor._malloc(nameBytes);
   quelmor.stringToUTF8(file.name, nameIn, nameBytes);
@@ -100,12 +170,13 @@ async function convert(file) {
   quelmor._free(nameIn);
   quelmor._free(nameOut);
 
+  const blobs = await new Promise((resolve) => {
+    outputsArrived = resolve;
+    blobMaker.postMessage({ kind: 'end' });
+  });
   const result = { kind: 'done', dxfName, milliseconds, size: file.size, outputs: {} };
   kOutputs.forEach((name, output) => {
-    const entry = {
-      blob: new Blob(parts[output]),
-      size: sizes[output],
-    };
+    const entry = { blob: blobs[output], size: sizes[output] };
     if (output > 0) {
       entry.lines = quelmor._quelmor_line_count(conversion, output);
       entry.preview = text(
@@ -122,6 +193,7 @@ async function convert(file) {
 }
 
 onmessage = (event) => {
+  // A failure leaves the converter asleep or broken: the page ends this worker and starts another.
   convert(event.data.file).catch((error) => {
     postMessage({ kind: 'failed', message: String(error && error.message ? error.message : error) });
   });

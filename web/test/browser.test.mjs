@@ -241,10 +241,12 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
     const native = await checkDownloads(page, model);
     const outputBytes = readFileSync(native.trace).length + native.stdout.length +
       readFileSync(join(native.directory, basename(model).replace(/\.mdl$/, '.dxf'))).length;
-    // Besides its fixed WebAssembly memory the worker holds one piece of the file (4 MiB) and
-    // its own few objects; the outputs, 150 to 220 MiB here, go to Blobs as they are written.
+    // Besides its fixed WebAssembly memory the converter's worker holds at most two pieces of the
+    // file (4 MiB each), its eight output buffers (1 MiB each) and its own few objects (the Blob
+    // maker, its second worker, holds at most those eight buffers). The outputs, 150 to 220 MiB
+    // here, go to Blobs as they are written.
     assert.ok(samples > 0, 'the worker\'s memory was sampled');
-    assert.ok(peak < 16 * 1048576,
+    assert.ok(peak < 24 * 1048576,
       `the worker's memory peaked at ${(peak / 1048576).toFixed(1)} MiB for ${(outputBytes / 1048576).toFixed(0)} MiB of output`);
   });
 }

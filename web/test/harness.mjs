@@ -127,16 +127,16 @@ export async function download(page, link) {
 // Samples the memory of the page's workers through the browser's debugging protocol, which
 // answers while a worker is busy: each worker's JavaScript heap plus the ArrayBuffers it holds
 // (not the WebAssembly memory, which the protocol leaves out). stop() gives the peak of the
-// converter worker.
+// converter's worker (`peak`) and of the worker that makes its outputs into Blobs (`blobPeak`;
+// seen only when that worker was started before the watch, as once the page's converter is ready).
 export async function workerMemory(context, page) {
   const cdp = await context.newCDPSession(page);
-  const sessions = new Set();
+  const sessions = new Map(); // session id: the worker's role
+  const peaks = { converter: 0, blobs: 0 };
   const waiting = new Map();
   let nextId = 1;
-  let peak = 0;
   let samples = 0;
   let running = true;
-  let attached = false;
   cdp.on('Target.receivedMessageFromTarget', ({ message }) => {
     const reply = JSON.parse(message);
     waiting.get(reply.id)?.(reply);
@@ -145,11 +145,12 @@ export async function workerMemory(context, page) {
   cdp.on('Target.detachedFromTarget', ({ sessionId }) => sessions.delete(sessionId));
   cdp.on('Target.targetCreated', async ({ targetInfo }) => {
     if (targetInfo.type !== 'worker') return;
+    // The readers of drawings for the view are not watched.
+    const role = /convert_worker/.test(targetInfo.url) ? 'converter' : /output_worker/.test(targetInfo.url) ? 'blobs' : null;
+    if (!role) return;
     try {
       const { sessionId } = await cdp.send('Target.attachToTarget', { targetId: targetInfo.targetId, flatten: false });
-      // The converter is the page's first worker; the readers of drawings for the view come later.
-      if (!attached) sessions.add(sessionId);
-      attached = true;
+      sessions.set(sessionId, role);
     } catch {
       // The worker ended before it could be watched.
     }
@@ -168,16 +169,17 @@ export async function workerMemory(context, page) {
         .send('Target.sendMessageToTarget', { sessionId, message: JSON.stringify({ id, method: 'Runtime.getHeapUsage' }) })
         .catch(() => resolve(null));
     });
+  const sample = async () => {
+    for (const [sessionId, role] of [...sessions]) {
+      const usage = (await ask(sessionId))?.result;
+      if (!usage) continue;
+      peaks[role] = Math.max(peaks[role], usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
+      if (role === 'converter') ++samples;
+    }
+  };
   const loop = (async () => {
     while (running) {
-      for (const sessionId of [...sessions]) {
-        const reply = await ask(sessionId);
-        const usage = reply?.result;
-        if (usage) {
-          peak = Math.max(peak, usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
-          ++samples;
-        }
-      }
+      await sample();
       await new Promise((resolve) => setTimeout(resolve, 5));
     }
   })();
@@ -186,12 +188,9 @@ export async function workerMemory(context, page) {
       running = false;
       await loop;
       // Once more after the end: what the conversion left that no collection took yet.
-      for (const sessionId of [...sessions]) {
-        const usage = (await ask(sessionId))?.result;
-        if (usage) peak = Math.max(peak, usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
-      }
+      await sample();
       await cdp.detach().catch(() => {});
-      return { peak, samples };
+      return { peak: peaks.converter, blobPeak: peaks.blobs, samples };
     },
   };
 }

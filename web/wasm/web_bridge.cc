@@ -2,6 +2,7 @@
 // through JavaScript (web_bridge_library.js), so that neither is ever held whole in memory. The
 // first lines of the trace log and of the console listing are kept for the page to show.
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,23 @@ struct OutputTally {
   std::string preview;
 };
 
+// The line ends in [data, end): eight bytes at a time, as the WebAssembly build does not
+// vectorise the plain count, and the console and trace outputs run to hundreds of MiB.
+std::uint64_t CountLineEnds(const char* data, const char* end) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+  std::uint64_t count = 0;
+  for (; end - data >= 8; data += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data, sizeof word);
+    const std::uint64_t x = word ^ (kOnes * '\n');
+    // The high bit of each byte of `t` is clear exactly where `x` has a zero byte.
+    const std::uint64_t t = ((x & kLow7) + kLow7) | x;
+    count += static_cast<std::uint64_t>(std::popcount(~t & ~kLow7));
+  }
+  return count + static_cast<std::uint64_t>(std::count(data, end, '\n'));
+}
+
 bool TallyAndHand(void* context, const char* data, std::size_t size) {
   auto& tally = *static_cast<OutputTally*>(context);
   if (size == 0) return true;
@@ -53,7 +71,7 @@ bool TallyAndHand(void* context, const char* data, std::size_t size) {
       }
       tally.preview.append(data, cut);
     }
-    tally.lineEnds += static_cast<std::uint64_t>(std::count(data, end, '\n'));
+    tally.lineEnds += CountLineEnds(data, end);
     tally.openLine = data[size - 1] != '\n';
   }
   quelmor_js_write(tally.output, data, size);

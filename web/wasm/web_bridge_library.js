@@ -1,13 +1,15 @@
 // The bridge's calls into the page's worker, which sets Module.readModel, Module.skipModel and
-// Module.writeOutput before it converts.
+// Module.writeOutput before it converts. Reading and writing may wait (the next piece of the file
+// is still on its way, or every output buffer is still with the Blob maker): the conversion then
+// sleeps (Asyncify) and goes on when the worker calls wakeUp, with nothing else to do meanwhile.
 mergeInto(LibraryManager.library, {
   quelmor_js_read: function (data, size) {
-    return Module.readModel(HEAPU8.subarray(data, data + size));
+    return Asyncify.handleSleep((wakeUp) => Module.readModel(HEAPU8.subarray(data, data + size), wakeUp));
   },
   quelmor_js_skip: function (count) {
     return Module.skipModel(count) ? 1 : 0;
   },
   quelmor_js_write: function (output, data, size) {
-    Module.writeOutput(output, HEAPU8.subarray(data, data + size));
+    return Asyncify.handleSleep((wakeUp) => Module.writeOutput(output, HEAPU8.subarray(data, data + size), wakeUp));
   },
 });
