@@ -51,6 +51,15 @@ inline char* PointGroupsAt(char* at, const PointText& text, int digit) {
   }
 }
 
+// Hands the entity to the target's observer, when it has one: a branch that is never taken
+// costs the drawing nothing measurable.
+inline void Observe(const EntityTarget& target, EntityKind kind, const EntityPoint* points,
+                    std::size_t count) {
+  if (target.observer.entity != nullptr) {
+    target.observer.entity(target.observer.context, kind, target.layer, points, count);
+  }
+}
+
 }  // namespace
 
 void WriteDxfPrologue(OutputWriter& dxf) {
@@ -81,6 +90,10 @@ void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end) {
   at = PointGroupsAt(at, points[start], 0);
   at = PointGroupsAt(at, points[end], 1);
   CommitText(dxf, at);
+  if (target.observer.entity != nullptr) {
+    const EntityPoint ends[2] = {target.values[start], target.values[end]};
+    Observe(target, EntityKind::kLine, ends, 2);
+  }
 }
 
 void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32_t c3,
@@ -93,6 +106,11 @@ void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32
   at = PointGroupsAt(at, points[c3], 2);
   at = PointGroupsAt(at, points[c4], 3);
   CommitText(dxf, at);
+  if (target.observer.entity != nullptr) {
+    const EntityPoint corners[4] = {target.values[c1], target.values[c2], target.values[c3],
+                                    target.values[c4]};
+    Observe(target, EntityKind::kFace, corners, 4);
+  }
 }
 
 void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t count) {
@@ -104,6 +122,12 @@ void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t c
     CommitText(dxf, PointGroupsAt(at, target.points[slots[i]], 0));
   }
   Print<"0\nSEQEND\n8\n0\n">(dxf);
+  if (target.observer.entity != nullptr) {
+    EntityPoint vertices[kMostPolylineVertices];
+    const std::size_t n = count < kMostPolylineVertices ? count : kMostPolylineVertices;
+    for (std::size_t i = 0; i < n; ++i) vertices[i] = target.values[slots[i]];
+    Observe(target, EntityKind::kPolyline, vertices, n);
+  }
 }
 
 }  // namespace quelmor

@@ -19,11 +19,32 @@ struct PointText {
   WholeText z;
 };
 
-// What every entity is written with: the drawing's writer, the texts of the points that slot
-// numbers name, and the layer of every entity but SEQEND.
+// A point's coordinates in drawing axes, the values whose texts the drawing holds.
+struct EntityPoint {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+};
+
+enum class EntityKind : std::uint8_t { kLine, kFace, kPolyline };
+
+// An optional watcher of what the drawing receives, for front ends that count or show the
+// entities without reading the drawing back. Called once per entity, after it is written, with
+// its layer and its points in the order written: a LINE's 2, a 3DFACE's 4 (a triangle's first
+// corner again as its fourth), a POLYLINE's vertices. A SEQEND is not reported.
+struct EntityObserver {
+  void* context = nullptr;
+  void (*entity)(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
+                 std::size_t count) = nullptr;
+};
+
+// What every entity is written with: the drawing's writer, the texts (and, for the observer,
+// the values) of the points that slot numbers name, and the layer of every entity but SEQEND.
 struct EntityTarget {
   OutputWriter* out = nullptr;
   const PointText* points = nullptr;
+  const EntityPoint* values = nullptr;
+  EntityObserver observer{};
   std::int64_t layer = 0;
   // The layer last written, as text (length 0 before the first entity).
   DecimalCounter layerText{.length = 0};
@@ -39,8 +60,11 @@ void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end);
 void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32_t c3,
               std::int32_t c4);
 
-// One closed 3D POLYLINE on the target's layer, a VERTEX per slot in order, and SEQEND on
-// layer 0.
+// A polyline's vertex count is a single byte of its record.
+inline constexpr std::size_t kMostPolylineVertices = 255;
+
+// One closed 3D POLYLINE on the target's layer, a VERTEX per slot in order (at most
+// kMostPolylineVertices), and SEQEND on layer 0.
 void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t count);
 
 // The point `text` under the groups 10 + digit, 20 + digit and 30 + digit.

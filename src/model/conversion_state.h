@@ -37,8 +37,10 @@ struct ConversionState {
   CornerList cornerList;
   // The drawing's writer, the vertex table's point texts and the layer of every entity but
   // SEQEND (see layer_rules.h).
-  EntityTarget drawing{.points = vertexTable.text};
+  EntityTarget drawing{.points = vertexTable.text, .values = vertexTable.value};
   std::int32_t currentPoint = 0;  // the pen's vertex slot
+  // The console lines written for positions that start no record.
+  std::uint64_t unrecognisedPositions = 0;
 };
 
 }  // namespace quelmor

@@ -17,6 +17,7 @@ ConversionOutcome ConvertModel(ByteSource model, const ConversionSinks& sinks,
   state->model.source = model;
   state->scanPosition = scan_start;
   state->drawing.out = &dxf;
+  state->drawing.observer = sinks.observer;
   state->trace = &trace;
   state->console = &console;
 
@@ -27,7 +28,9 @@ ConversionOutcome ConvertModel(ByteSource model, const ConversionSinks& sinks,
   FlushWriter(console);
   FlushWriter(dxf);
   FlushWriter(trace);
-  return ConversionOutcome{.dxfFailed = dxf.failed, .traceFailed = trace.failed};
+  return ConversionOutcome{.dxfFailed = dxf.failed,
+                           .traceFailed = trace.failed,
+                           .unrecognisedPositions = state->unrecognisedPositions};
 }
 
 }  // namespace quelmor

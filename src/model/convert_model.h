@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/byte_io.h"
+#include "dxf/dxf_writer.h"
 
 namespace quelmor {
 
@@ -17,12 +18,16 @@ struct ConversionSinks {
   ByteSink trace;
   ByteSink console;
   bool consoleUnbuffered = false;  // a terminal sees each console line at once
+  // Told of every entity the drawing receives; none when its `entity` is null.
+  EntityObserver observer{};
 };
 
 // Which outputs lost text. Console text that cannot be written is dropped and not reported.
 struct ConversionOutcome {
   bool dxfFailed = false;
   bool traceFailed = false;
+  // Positions of the model file that start no record: the console lines that list them.
+  std::uint64_t unrecognisedPositions = 0;
 };
 
 // Writes the DXF prologue, scans the model source from `scan_start` to its end, writes the DXF

@@ -135,6 +135,7 @@ void ReportUnrecognisedRun(ConversionState& state) {
   const std::size_t count = UnrecognisedRunLength(state.window.bytes, last);
   WriteUnrecognisedLines(*state.console, state.scanPosition, state.window.bytes, count);
   state.scanPosition += static_cast<std::int64_t>(count);
+  state.unrecognisedPositions += count;
 }
 
 // Recognises the record at window byte 0, runs its handler and moves `scanPosition` past it, or

@@ -17,12 +17,14 @@ inline constexpr int kVertexSlots = 400;
 // never written and stays (0, 0, 0).
 struct VertexTable {
   PointText text[kVertexSlots] = {};
+  EntityPoint value[kVertexSlots] = {};  // the same points as numbers, for an entity observer
 };
 
 // Stores a point as its text; the values must be whole numbers from -32768 to 32768, as every
 // vertex list gives.
 inline void StorePoint(VertexTable& table, int slot, float x, float y, float z) {
   table.text[slot] = {WholeTextOf(x), WholeTextOf(y), WholeTextOf(z)};
+  table.value[slot] = {x, y, z};
 }
 
 // A signed 16-bit little-endian two's-complement coordinate.
