@@ -2,7 +2,7 @@
 // hexadecimal, no prefix) and "%f" (fixed point, six digits after the point, the sign of a
 // negative zero kept). None of them looks at the locale. Each writes at `out` and returns the
 // end of what it wrote. The plain rule for each is std::to_chars; where a short path stands in
-// for it, tests/fast_paths_test.cc compares the two over every value the converter can give.
+// for it, tests/unit/fast_paths_test.cc compares the two over every value the converter can give.
 #ifndef QUELMOR_BASE_NUMBER_FORMAT_H_
 #define QUELMOR_BASE_NUMBER_FORMAT_H_
 
