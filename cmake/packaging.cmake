@@ -93,5 +93,5 @@ if(QUELMOR_BUILD_TESTS)
   add_test(NAME package.texts_made_plain
            COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                    -DWORK_DIR=${CMAKE_BINARY_DIR}/package-texts-test
-                   -P ${CMAKE_SOURCE_DIR}/tests/package_texts_test.cmake)
+                   -P ${CMAKE_SOURCE_DIR}/tests/packaging/package_texts_test.cmake)
 endif()

@@ -181,7 +181,7 @@ mkdir -p "$models"
 "$root/build-compare-linux/testkit/make_cases" wine-corpus "$models"
 # Seeded random record streams: every record kind and corner count, pen walks, view effects.
 mkdir -p "$work/generated"
-"$root/build-compare-linux/tests/readers/make_models" 11 40 "$work/generated" >/dev/null
+"$root/build-compare-linux/testkit/make_models" 11 40 "$work/generated" >/dev/null
 for generated in "$work"/generated/*.mdl; do
   cp "$generated" "$models/random-records-$(basename "$generated")"
 done
@@ -203,7 +203,7 @@ for target in "${windows_builds[@]}"; do
   chmod +x "$wrapper"
   note "running the end-to-end tests on the $target build under wine"
   QUELMOR_BINARY=$wrapper WINE_RUN_LIMIT=$run_limit timeout 900 \
-    "$root/build-compare-linux/tests/quelmor_end_to_end_tests" \
+    "$root/build-compare-linux/tests/end_to_end/quelmor_end_to_end_tests" \
     --gtest_filter=-EndToEnd.AModelNamedWithDotsAloneGivesDotDxfInItsDirectory \
     >"$work/end-to-end-$target.log" 2>&1 &
   end_to_end_jobs+=("$target:$!")
