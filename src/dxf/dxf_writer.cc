@@ -34,7 +34,8 @@ constexpr std::size_t kMostFace = kMostText<kFaceHead, DecimalCounter> + 4 * kMo
 constexpr std::size_t kMostVertex = kMostText<kVertexHead, DecimalCounter> + kMostPoint;
 static_assert(kMostFace <= kMinOutputCapacity && kMostLine <= kMinOutputCapacity);
 
-// WritePointGroups at `at`, which has room for kMostPoint bytes.
+// The point `text` under the groups 10 + digit, 20 + digit and 30 + digit, at `at`, which has
+// room for kMostPoint bytes.
 inline char* PointGroupsAt(char* at, const PointText& text, int digit) {
   const WholeText x = text.x;
   const WholeText y = text.y;
@@ -77,10 +78,6 @@ void WriteDxfPrologue(OutputWriter& dxf) {
 
 void WriteDxfTrailer(OutputWriter& dxf) {
   Print<"0\nENDSEC\n0\nEOF\n">(dxf);
-}
-
-void WritePointGroups(OutputWriter& dxf, const PointText& text, int digit) {
-  CommitText(dxf, PointGroupsAt(ReserveText(dxf, kMostPoint), text, digit));
 }
 
 void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end) {

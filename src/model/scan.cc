@@ -142,7 +142,8 @@ void DispatchRecord(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
   const RecordSpec* row = FindRecord(window);
   if (row == nullptr) {
-    if constexpr (kPlainText) {
+    // Not `if constexpr`: the fast path stays compiled, and checked, in the plain build too.
+    if (kPlainText) {
       NoteUnrecognisedPosition(*state.console, state.scanPosition, window[0]);
       state.scanPosition += 1;
       state.unrecognisedPositions += 1;
