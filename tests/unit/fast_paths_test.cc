@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "base/number_format.h"
 #include "convert_in_memory.h"
 #include "model/console_lines.h"
+#include "seeded_random.h"
 #include "virtual_model.h"
 
 namespace quelmor {
@@ -136,7 +136,7 @@ TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
   // Bytes that start no record, zeros among them, across several refills of the scan's buffer,
   // with two-byte records (0x22 0x00, stepped over) now and then; the expected console text
   // is made one pass at a time.
-  std::mt19937 random(3);
+  test::SeededRandom random(3);
   std::vector<std::uint8_t> model(6001, 0);
   while (model.size() < 1'100'000) {
     if (random() % 500 == 0) {
@@ -172,7 +172,7 @@ TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
     for (std::uint64_t before : {1, 7, 10, 13}) starts.push_back(power - before);
   }
   starts.push_back(std::numeric_limits<std::int64_t>::max() - 5000);
-  std::mt19937 random(11);
+  test::SeededRandom random(11);
   for (const std::uint64_t start : starts) {
     std::vector<std::uint8_t> bytes;
     while (bytes.size() < 3000) {
