@@ -113,6 +113,11 @@ std::vector<std::string> CommandLineArguments(int, char**) {
   return arguments;
 }
 
+std::vector<std::string> ExpandBatchArgument(const std::string& argument) {
+  // The wildcard expansion comes here; until then a pattern is taken as a path.
+  return {argument};
+}
+
 bool OpenModelFile(const std::string& path, File* file) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened; the check below says so
   // for certain.

@@ -34,6 +34,12 @@ void PrepareProcess();
 // are UTF-8 on every platform. On POSIX it is argv as handed over.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// What one argument of a batch run stands for. On Windows the shell hands wildcards over
+// unexpanded, so a pattern becomes the paths it matches there; on POSIX the shell has expanded
+// them already and the argument stands for itself. Only batch mode calls this: a single run
+// takes its argument as it is.
+std::vector<std::string> ExpandBatchArgument(const std::string& argument);
+
 // Opens an existing regular file for binary reading, positioned at its start. Fails for a
 // directory, a missing file or any other error.
 bool OpenModelFile(const std::string& path, File* file);
