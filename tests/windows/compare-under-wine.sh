@@ -202,7 +202,7 @@ for target in "${windows_builds[@]}"; do
   printf '#!/bin/sh\nexec %q %q %q "$@"\n' "${command[@]}" >"$wrapper"
   chmod +x "$wrapper"
   note "running the end-to-end tests on the $target build under wine"
-  QUELMOR_BINARY=$wrapper WINE_RUN_LIMIT=$run_limit timeout 900 \
+  QUELMOR_BINARY=$wrapper QUELMOR_BINARY_IS_WINDOWS=1 WINE_RUN_LIMIT=$run_limit timeout 900 \
     "$root/build-compare-linux/tests/end_to_end/quelmor_end_to_end_tests" \
     --gtest_filter=-EndToEnd.AModelNamedWithDotsAloneGivesDotDxfInItsDirectory \
     >"$work/end-to-end-$target.log" 2>&1 &
