@@ -121,7 +121,7 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
     if (planned.drawing.empty()) continue;
     for (const std::string* output : {&planned.drawing, &planned.trace, &planned.listing}) {
       if (output->empty()) continue;
-      const std::string key = PathKey(*output);
+      const std::string key = PathKey(platform::LinkedPath(*output));
       const platform::PathInfo info = platform::InspectPath(*output);
       const Identity id{info.device, info.fileId};
       const bool exists = info.kind != platform::PathKind::kMissing;
@@ -163,6 +163,25 @@ std::string BatchDrawingName(const std::string& model_path, const std::string& o
   const std::size_t name_start = model_path.find_last_of(platform::kPathSeparators) + 1;
   return JoinPath(JoinPath(output_dir, relative_dir),
                   DeriveOutputName(model_path.substr(name_start), platform::kPathSeparators));
+}
+
+const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std::string& path) {
+  const std::string key = PathKey(platform::LinkedPath(path));
+  const platform::PathInfo info = platform::InspectPath(path);
+  for (const PlannedModel& planned : plan) {
+    for (const std::string* named :
+         {&planned.model, &planned.drawing, &planned.trace, &planned.listing}) {
+      if (named->empty()) continue;
+      if (PathKey(platform::LinkedPath(*named)) == key) return &planned;
+      if (info.kind == platform::PathKind::kMissing) continue;
+      const platform::PathInfo other = platform::InspectPath(*named);
+      if (other.kind != platform::PathKind::kMissing && other.device == info.device &&
+          other.fileId == info.fileId) {
+        return &planned;
+      }
+    }
+  }
+  return nullptr;
 }
 
 std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {

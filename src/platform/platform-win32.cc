@@ -302,6 +302,11 @@ bool ListFolder(const std::string& path, std::vector<std::string>* names) {
   return true;
 }
 
+std::string LinkedPath(const std::string& path) {
+  // Links are rare on Windows and need rights to make; an output named by one is replaced.
+  return path;
+}
+
 std::string AbsolutePath(const std::string& path) {
   const std::wstring wide = WidePath(path);
   const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);

@@ -111,6 +111,11 @@ PathInfo InspectPath(const std::string& path);
 // be read.
 bool ListFolder(const std::string& path, std::vector<std::string>* names);
 
+// The path with its symbolic links followed to the name that a write through it reaches, also
+// when that file does not exist yet; the path itself when it is no link. (Windows: the path
+// itself.)
+std::string LinkedPath(const std::string& path);
+
 // The path made absolute against the current directory; lexically only, links untouched.
 std::string AbsolutePath(const std::string& path);
 

@@ -285,6 +285,20 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   EXPECT_EQ(Tree(dir.path()), before);
 }
 
+// A link as an output's name is written through, as the single run writes through it.
+TEST(Batch, ADrawingNamedByALinkIsWrittenThroughIt) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "on Windows a link as an output's name is replaced";
+  ScratchDir dir;
+  dir.Write("m.mdl", Model(0).str());
+  fs::create_directories(dir.path() / "real");
+  fs::create_symlink("real/made.dxf", dir.path() / "m.dxf");
+  ASSERT_EQ(RunConverter(dir.path(), {"-b", "m.mdl"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "m.dxf"));
+  EXPECT_EQ(
+      Tree(dir.path() / "real"),
+      (std::map<std::string, std::string>{{"made.dxf", ConvertInMemory(Model(0).bytes()).dxf}}));
+}
+
 // --report: JSON with every model's path, status, message, outputs and their sizes, the
 // entity counts by kind and by layer, the unrecognised positions; read back by a JSON parser.
 TEST(Batch, TheReportTellsWhatEachModelBecame) {
@@ -382,6 +396,7 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
       {{"--jobs=many", "a.mdl"}, "--jobs"},
       {{"--report"}, "--report"},
       {{"-b"}, "MODEL"},
+      {{"--report", "a.mdl", "a.mdl"}, "--report a.mdl"},
   };
   for (const auto& [arguments, named] : cases) {
     ScratchDir dir;
