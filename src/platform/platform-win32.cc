@@ -254,7 +254,7 @@ bool WriteStdout(const void* data, std::size_t size) {
   return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
 }
 
-PathInfo InspectPath(const std::string& path) {
+PathInfo QueryPath(const std::string& path) {
   PathInfo info;
   const std::wstring wide = WidePath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -329,7 +329,7 @@ bool MakeFolders(const std::string& path) {
     }
     if (end == std::string::npos) break;
   }
-  return InspectPath(path).kind == PathKind::kFolder;
+  return QueryPath(path).kind == PathKind::kFolder;
 }
 
 bool CreateNewFile(const std::string& path, File* file, bool* existed) {

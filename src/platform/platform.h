@@ -105,7 +105,7 @@ struct PathInfo {
   std::uint64_t device = 0;
   std::uint64_t fileId = 0;
 };
-PathInfo InspectPath(const std::string& path);
+PathInfo QueryPath(const std::string& path);
 
 // The names in a folder, "." and ".." left out, in no particular order; false when it cannot
 // be read.
