@@ -33,6 +33,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
+std::vector<std::string> ExpandBatchArgument(const std::string& argument) {
+  return {argument};
+}
+
 void PrepareProcess() {
   signal(SIGPIPE, SIG_IGN);
   // A closed standard stream would hand its number to the next file we open, and console text

@@ -34,6 +34,14 @@ void PrepareProcess();
 // are UTF-8 on every platform. On POSIX it is argv as handed over.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// The paths that one MODEL or FOLDER argument of a batch run stands for. On Windows, where the
+// shell hands `*` and `?` over as typed, an argument whose last part holds them is expanded
+// (windows_wildcards.h): the matching entries of its folder, hidden and system ones left out,
+// sorted by name; the argument itself, unchanged, when nothing matches or the folder cannot be
+// listed, so that it fails as a model that cannot be opened. On POSIX, where the shell has
+// expanded them already, the argument itself.
+std::vector<std::string> ExpandBatchArgument(const std::string& argument);
+
 // Opens an existing regular file for binary reading, positioned at its start. Fails for a
 // directory, a missing file or any other error.
 bool OpenModelFile(const std::string& path, File* file);
