@@ -474,27 +474,28 @@ std::string CheckConversionInvariants(std::span<const std::uint8_t> model,
 
 namespace {
 
-std::string ConvertOnce(std::span<const std::uint8_t> model) {
+std::string ConvertOnce(std::span<const std::uint8_t> model, const BufferSizes& buffers) {
   std::string dxf, trace, console;
   MemoryInput input{.data = model.data(), .size = model.size()};
   const ConversionOutcome outcome =
       ConvertModel(MemorySource(input), ConversionSinks{.dxf = StringSink(dxf),
                                                         .trace = StringSink(trace),
-                                                        .console = StringSink(console)});
+                                                        .console = StringSink(console),
+                                                        .buffers = buffers});
   if (outcome.dxfFailed || outcome.traceFailed) return "a memory sink reported a failure";
   return CheckConversionInvariants(model, {dxf, trace, console});
 }
 
 }  // namespace
 
-std::string ConvertAndCheck(std::span<const std::uint8_t> model) {
-  std::string error = ConvertOnce(model);
+std::string ConvertAndCheck(std::span<const std::uint8_t> model, const BufferSizes& buffers) {
+  std::string error = ConvertOnce(model, buffers);
   if (!error.empty()) return "as the model file: " + error;
   // The same bytes where the first record is found, one byte after the scan start: a fuzzer's
   // mutations then land on records instead of on the bytes the scan never reads.
   std::vector<std::uint8_t> placed(static_cast<std::size_t>(kScanStart) + 1, 0);
   placed.insert(placed.end(), model.begin(), model.end());
-  error = ConvertOnce(placed);
+  error = ConvertOnce(placed, buffers);
   if (!error.empty()) return "placed at the scan start: " + error;
   return "";
 }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/convert_model.h"
+
 namespace quelmor::fuzz {
 
 // Output bytes (all three outputs together) allowed per input byte, counted as K × (size + 1).
@@ -37,7 +39,7 @@ std::string CheckConversionInvariants(std::span<const std::uint8_t> model,
 // Converts `model` in memory, and again with its bytes placed where the scan finds its first
 // record, and checks every invariant on both runs. Returns the first violation, empty when
 // there is none.
-std::string ConvertAndCheck(std::span<const std::uint8_t> model);
+std::string ConvertAndCheck(std::span<const std::uint8_t> model, const BufferSizes& buffers = {});
 
 }  // namespace quelmor::fuzz
 

@@ -19,32 +19,13 @@
 #include <vector>
 
 #include "model_builder.h"
+#include "seeded_random.h"
 
 namespace {
 
 using quelmor::test::ModelBuilder;
 using quelmor::test::ModelPoint;
-
-// splitmix64: a fixed sequence for a seed, whatever the standard library.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // A whole number from `low` to `high`, both included.
-  int Between(int low, int high) {
-    return low + static_cast<int>(Next() % static_cast<std::uint64_t>(high - low + 1));
-  }
-  bool OneIn(int n) { return Between(1, n) == 1; }
-  std::uint8_t Byte() { return static_cast<std::uint8_t>(Next()); }
-
- private:
-  std::uint64_t state_;
-};
+using quelmor::test::SeededRandom;
 
 // What the drawing must hold, kept as the records are put in.
 struct Expected {
@@ -263,7 +244,7 @@ class ModelMaker {
     return Garbage();
   }
 
-  Random random_;
+  SeededRandom random_;
   ModelBuilder model_;
   Expected expected_;
   int filled_ = 0;  // the highest slot that some list filled

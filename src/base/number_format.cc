@@ -3,8 +3,6 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -39,7 +37,7 @@ std::uint64_t EightDigits(std::uint32_t value) {
 // at a time, keeps the trace positions and the runs of unrecognised bytes in the mixed workload
 // about 6 % faster than std::to_chars does (bench/RESULTS.md). Every number the converter prints
 // fits 32 bits in files below 4 GiB. Stores eight bytes at `out` whatever the
-// length: the callers' room (kMaxDecimalLength, kMaxFixedLength) always holds them.
+// length: the callers' room (kMaxDecimalLength, kMaxCounterLength) always holds them.
 char* FormatUnsigned32(char* out, std::uint32_t value) {
   if (value >= 100000000) {
     const std::uint32_t top = value / 100000000;  // 1 to 42
@@ -86,42 +84,9 @@ char* number_detail::FormatDecimalUntabled(char* out, std::int64_t value) {
   return std::to_chars(out, out + kMaxDecimalLength, magnitude).ptr;
 }
 
-char* number_detail::FormatHexAboveByte(char* out, std::uint64_t value) {
-  return std::to_chars(out, out + kMaxHexLength, value, 16).ptr;
-}
-
 // Made at compile time, so that a coordinate costs one look-up instead of a chain of divisions.
 constexpr std::array<std::uint64_t, number_detail::kLargestTabled + 1>
     number_detail::kTabledDigits = TabledDigits();
-
-char* FormatFixed6(char* out, double value) {
-#if defined(__cpp_lib_to_chars)
-  return std::to_chars(out, out + kMaxFixedLength, value, std::chars_format::fixed, 6).ptr;
-#else
-  return number_detail::FormatFixed6ByPrintf(out, value);
-#endif
-}
-
-char* number_detail::FormatFixed6ByPrintf(char* out, double value) {
-  // printf rounds exactly as "%f" must; only its decimal separator may follow the locale, so
-  // whatever stands between the whole digits and the last six is written as a full stop.
-  char text[kMaxFixedLength + 8];
-  const int written = std::snprintf(text, sizeof text, "%.6f", value);
-  const auto length = static_cast<std::size_t>(written < 0 ? 0 : written);
-  std::size_t whole = 0;
-  while (whole < length && (text[whole] == '-' || (text[whole] >= '0' && text[whole] <= '9'))) {
-    ++whole;
-  }
-  const bool finite = length > whole + 6 && text[length - 1] >= '0' && text[length - 1] <= '9';
-  if (!finite) {  // inf or nan, as printf wrote them
-    std::memcpy(out, text, length);
-    return out + length;
-  }
-  std::memcpy(out, text, whole);
-  out[whole] = '.';
-  std::memcpy(out + whole + 1, text + length - 6, 6);
-  return out + whole + 7;
-}
 
 DecimalCounter DecimalText(std::int64_t value) {
   DecimalCounter counter{.value = value};

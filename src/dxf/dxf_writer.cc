@@ -27,12 +27,12 @@ constexpr FixedString kPoint2 = "12\n%f\n22\n%f\n32\n%f\n";
 constexpr FixedString kPoint3 = "13\n%f\n23\n%f\n33\n%f\n";
 
 // The coordinates are written from their texts, short enough for a whole entity to fit in the
-// smallest buffer the writer is built with.
+// smallest buffer a writer may have.
 constexpr std::size_t kMostPoint = kMostText<kPoint0, WholeText, WholeText, WholeText>;
 constexpr std::size_t kMostLine = kMostText<kLineHead, DecimalCounter> + 2 * kMostPoint;
 constexpr std::size_t kMostFace = kMostText<kFaceHead, DecimalCounter> + 4 * kMostPoint;
 constexpr std::size_t kMostVertex = kMostText<kVertexHead, DecimalCounter> + kMostPoint;
-static_assert(kMostFace <= OutputWriter::kCapacity && kMostLine <= OutputWriter::kCapacity);
+static_assert(kMostFace <= kMinOutputCapacity && kMostLine <= kMinOutputCapacity);
 
 // WritePointGroups at `at`, which has room for kMostPoint bytes.
 inline char* PointGroupsAt(char* at, const PointText& text, int digit) {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/output_writer.h"
 #include "conversion_invariants.h"
 #include "convert_in_memory.h"
+#include "model/model_stream.h"
 #include "model_builder.h"
 
 namespace quelmor::test {
@@ -32,8 +34,11 @@ TEST(FuzzRegressions, EveryKeptInputAndExampleKeepsTheInvariants) {
     }
   }
   ASSERT_GE(inputs.size(), 5u);
+  // With the command line's buffers, and with the smallest ones, as the fuzz target has them.
+  const BufferSizes smallest{.model = kMinModelBuffer, .output = kMinOutputCapacity};
   for (const fs::path& input : inputs) {
     EXPECT_EQ(fuzz::ConvertAndCheck(FileBytes(input)), "") << input;
+    EXPECT_EQ(fuzz::ConvertAndCheck(FileBytes(input), smallest), "") << input;
   }
 }
 

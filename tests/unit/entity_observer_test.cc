@@ -10,6 +10,7 @@
 #include "model/convert_model.h"
 #include "model_builder.h"
 #include "numbered_slots.h"
+#include "seeded_random.h"
 
 namespace quelmor::test {
 namespace {
@@ -150,19 +151,13 @@ TEST(EntityObserver, AgreesWithTheDrawingOnArbitraryBytes) {
   std::size_t entities = 0;
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::uint64_t state = seed;
-    auto next = [&] {  // splitmix64
-      std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-      return z ^ (z >> 31);
-    };
+    SeededRandom random(seed);
     // Bytes drawn mostly from the opcodes and small values, so that records are common.
     constexpr std::uint8_t kCommon[] = {0x00, 0x01, 0x02, 0x03, 0x0D, 0x0F, 0x10, 0x1A,
                                         0x24, 0x29, 0x2A, 0x39, 0x3E, 0x7A, 0x80, 0xFF};
     std::vector<std::uint8_t> model(6001 + 20000);
     for (std::size_t i = 6001; i < model.size(); ++i) {
-      const std::uint64_t r = next();
+      const std::uint64_t r = random.Next();
       model[i] = (r & 3) != 0 ? kCommon[(r >> 8) & 15] : static_cast<std::uint8_t>(r >> 16);
     }
     const Observed out = ConvertObserved(model);

@@ -135,9 +135,9 @@ TEST(FaceRecords, TraceLinesAndSizes) {
   }
 }
 
-TEST(FaceRecords, NothingPassesFromOneRecordToTheNextThroughTheCornerList) {
+TEST(FaceRecords, AShorterFanAfterALongerOneTakesOnlyItsOwnCorners) {
   ModelBuilder model = WithNumberedSlots(255);
-  model.FaceList2A(Slots(200, 50));  // fills corner entries 0 to 199
+  model.FaceList2A(Slots(200, 50));
   model.FaceList2A({7, 8, 9, 10, 11});
   const Outputs out = ConvertInMemory(model.bytes());
   EXPECT_EQ(out.dxf, DxfDocument(Fan(Slots(200, 50)) + Fan({7, 8, 9, 10, 11})));

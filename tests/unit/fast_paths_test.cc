@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "base/number_format.h"
 #include "convert_in_memory.h"
 #include "model/console_lines.h"
+#include "seeded_random.h"
 #include "virtual_model.h"
 
 namespace quelmor {
@@ -21,17 +21,14 @@ namespace {
 // Each format writes into a buffer of its own, so that the loops over millions of values
 // compare text without allocating.
 struct Formatted {
-  char fast[kMaxFixedLength];
-  char general[kMaxFixedLength];
+  char fast[64];
+  char general[64];
   std::string_view Decimal(std::int64_t value) {
     return {fast, static_cast<std::size_t>(FormatDecimal(fast, value) - fast)};
   }
   std::string_view GeneralDecimal(std::int64_t value) {
     return {general,
             static_cast<std::size_t>(std::to_chars(general, general + 32, value).ptr - general)};
-  }
-  std::string_view Fixed(double value) {
-    return {fast, static_cast<std::size_t>(FormatFixed6(fast, value) - fast)};
   }
   std::string_view GeneralFixed(double value) {
     const char* end =
@@ -76,51 +73,14 @@ TEST(FastPaths, DecimalEqualsTheGeneralFormat) {
   }
 }
 
-TEST(FastPaths, HexEqualsTheGeneralFormat) {
-  for (std::uint64_t v = 0; v < 70000; ++v) {
+TEST(FastPaths, HexEqualsTheGeneralFormatForEveryByte) {
+  for (unsigned v = 0; v < 256; ++v) {
     char text[kMaxHexLength];
     char general[kMaxHexLength];
-    ASSERT_EQ(std::string(text, FormatHex(text, v)),
-              std::string(general, std::to_chars(general, general + 16, v, 16).ptr))
+    ASSERT_EQ(std::string(text, FormatHex(text, static_cast<std::uint8_t>(v))),
+              std::string(general, std::to_chars(general, general + kMaxHexLength, v, 16).ptr))
         << v;
   }
-  char text[kMaxHexLength];
-  EXPECT_EQ(std::string(text, FormatHex(text, std::numeric_limits<std::uint64_t>::max())),
-            "ffffffffffffffff");
-}
-
-TEST(FastPaths, FixedEqualsTheGeneralFormatForWholeNumbers) {
-  Formatted f;
-  // The table of coordinates and the word path past it, with either sign and as floats widened
-  // the way the writer widens them.
-  for (std::int64_t v = 0; v <= (std::int64_t{1} << 20); ++v) {
-    const double value = static_cast<double>(v);
-    ASSERT_EQ(f.Fixed(value), f.GeneralFixed(value)) << v;
-    ASSERT_EQ(f.Fixed(-value), f.GeneralFixed(-value)) << v;
-  }
-  for (int v = -32768; v <= 32768; ++v) {
-    const double value = static_cast<float>(v);
-    ASSERT_EQ(f.Fixed(value), f.GeneralFixed(value)) << v;
-  }
-  for (std::int64_t v : Boundaries()) {
-    const double value = static_cast<double>(v);
-    ASSERT_EQ(f.Fixed(value), f.GeneralFixed(value)) << v;
-  }
-  // The room that the writer reserves for a coordinate, which is a float.
-  EXPECT_LE(f.Fixed(-std::numeric_limits<float>::max()).size(), kMaxFloatFixedLength);
-  EXPECT_EQ(f.Fixed(-std::numeric_limits<float>::max()),
-            f.GeneralFixed(-std::numeric_limits<float>::max()));
-  EXPECT_EQ(f.Fixed(-0.0), "-0.000000");
-  EXPECT_EQ(f.Fixed(static_cast<double>(-0.0f)), "-0.000000");
-  EXPECT_EQ(f.Fixed(0.0), "0.000000");
-  EXPECT_EQ(f.Fixed(32768.5), f.GeneralFixed(32768.5));
-  EXPECT_EQ(f.Fixed(-32767.25), f.GeneralFixed(-32767.25));
-  EXPECT_EQ(f.Fixed(4294967295.0), "4294967295.000000");
-  EXPECT_EQ(f.Fixed(4294967296.0), "4294967296.000000");
-  EXPECT_EQ(f.Fixed(std::numeric_limits<double>::quiet_NaN()),
-            f.GeneralFixed(std::numeric_limits<double>::quiet_NaN()));
-  EXPECT_EQ(f.Fixed(-std::numeric_limits<double>::infinity()),
-            f.GeneralFixed(-std::numeric_limits<double>::infinity()));
 }
 
 TEST(FastPaths, AStoredValuesTextReadsAsTheValue) {
@@ -176,7 +136,7 @@ TEST(FastPaths, StretchesOfUnrecognisedBytesAreReportedPositionByPosition) {
   // Bytes that start no record, zeros among them, across several refills of the scan's buffer,
   // with two-byte records (0x22 0x00, stepped over) now and then; the expected console text
   // is made one pass at a time.
-  std::mt19937 random(3);
+  test::SeededRandom random(3);
   std::vector<std::uint8_t> model(6001, 0);
   while (model.size() < 1'100'000) {
     if (random() % 500 == 0) {
@@ -212,7 +172,7 @@ TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
     for (std::uint64_t before : {1, 7, 10, 13}) starts.push_back(power - before);
   }
   starts.push_back(std::numeric_limits<std::int64_t>::max() - 5000);
-  std::mt19937 random(11);
+  test::SeededRandom random(11);
   for (const std::uint64_t start : starts) {
     std::vector<std::uint8_t> bytes;
     while (bytes.size() < 3000) {

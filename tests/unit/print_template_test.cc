@@ -23,16 +23,17 @@ TEST(PrintTemplate, LineEndsBecomeCrLfAndConversionsTakeTheirArguments) {
   Print<"%ld; MoveTo %d\n;">(out.writer, std::int64_t{6000}, 5);
   EXPECT_EQ(out.Take(), "6000; MoveTo 5\r\n;");
 
-  Print<"%ld:%x\n">(out.writer, std::int64_t{-3}, 0xABu);
+  Print<"%ld:%x\n">(out.writer, std::int64_t{-3}, std::uint8_t{0xAB});
   EXPECT_EQ(out.Take(), "-3:ab\r\n");
 
-  Print<"\n%f">(out.writer, -0.0);
+  Print<"\n%f">(out.writer, WholeTextOf(-0.0f));
   EXPECT_EQ(out.Take(), "\r\n-0.000000");
 
   Print<"%ld; OD-80\n\n">(out.writer, std::int64_t{1});
   EXPECT_EQ(out.Take(), "1; OD-80\r\n\r\n");
 
-  Print<"10\n%f\n20\n%f\n30\n%f\n">(out.writer, 1.0, -2.0, 32768.0);
+  Print<"10\n%f\n20\n%f\n30\n%f\n">(out.writer, WholeTextOf(1.0f), WholeTextOf(-2.0f),
+                                    WholeTextOf(32768.0f));
   EXPECT_EQ(out.Take(), "10\r\n1.000000\r\n20\r\n-2.000000\r\n30\r\n32768.000000\r\n");
 }
 
@@ -40,9 +41,9 @@ TEST(PrintTemplate, TextLargerThanTheBufferArrivesWholeAndInOrder) {
   CapturedWriter out;
   std::string expected;
   // Enough lines to fill the writer's buffer several times over, whatever its size.
-  const int lines = static_cast<int>(3 * OutputWriter::kCapacity / 8);
+  const int lines = static_cast<int>(3 * out.writer.capacity / 8);
   for (int i = 0; i < lines; ++i) {
-    Print<"%ld:%x\n">(out.writer, std::int64_t{i}, static_cast<unsigned>(i & 0xFF));
+    Print<"%ld:%x\n">(out.writer, std::int64_t{i}, static_cast<std::uint8_t>(i & 0xFF));
     char line[32];
     std::snprintf(line, sizeof line, "%d:%x\r\n", i, i & 0xFF);
     expected += line;

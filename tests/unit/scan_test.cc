@@ -4,13 +4,13 @@
 
 #include <cstring>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "convert_in_memory.h"
 #include "expected_output.h"
 #include "model_builder.h"
+#include "seeded_random.h"
 #include "virtual_model.h"
 
 namespace quelmor::test {
@@ -132,13 +132,13 @@ TEST(Scan, ACutShortGuardByteReadsAsZero) {
 struct TricklingInput {
   const std::vector<std::uint8_t>* bytes;
   std::size_t offset = 0;
-  std::minstd_rand random{7};
+  SeededRandom random{7};
 };
 
 TEST(Scan, TheOutputDoesNotDependOnHowTheSourceDeliversItsBytes) {
   // Random records and garbage over more than one buffer's length, so that records straddle
   // every refill of the buffer, including 0x29 lists longer than the window.
-  std::mt19937 random(12345);
+  SeededRandom random(12345);
   ModelBuilder model;
   while (model.bytes().size() < 1'300'000) {
     switch (random() % 6) {

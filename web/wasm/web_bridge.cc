@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base/zero_bytes.h"
 #include "model/convert_model.h"
 #include "model/output_name.h"
 
@@ -37,16 +38,11 @@ struct OutputTally {
 // The line ends in [data, end): eight bytes at a time, as the WebAssembly build does not
 // vectorise the plain count, and the console and trace outputs run to hundreds of MiB.
 std::uint64_t CountLineEnds(const char* data, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
   std::uint64_t count = 0;
   for (; end - data >= 8; data += 8) {
     std::uint64_t word;
     std::memcpy(&word, data, sizeof word);
-    const std::uint64_t x = word ^ (kOnes * '\n');
-    // The high bit of each byte of `t` is clear exactly where `x` has a zero byte.
-    const std::uint64_t t = ((x & kLow7) + kLow7) | x;
-    count += static_cast<std::uint64_t>(std::popcount(~t & ~kLow7));
+    count += static_cast<std::uint64_t>(std::popcount(quelmor::BytesEqualTo(word, '\n')));
   }
   return count + static_cast<std::uint64_t>(std::count(data, end, '\n'));
 }
@@ -101,6 +97,9 @@ WebConversion* quelmor_convert() {
   sinks.dxf = {.context = &conversion->outputs[0], .write = TallyAndHand};
   sinks.trace = {.context = &conversion->outputs[1], .write = TallyAndHand};
   sinks.console = {.context = &conversion->outputs[2], .write = TallyAndHand};
+  // Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
+  // few, large pieces.
+  sinks.buffers.output = 4 * 1024 * 1024;
   quelmor::ConvertModel(model, sinks);
   return conversion.release();
 }
