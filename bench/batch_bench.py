@@ -215,6 +215,7 @@ def main():
     parser.add_argument("--small-max", default="64K", help="largest small model (from 6K)")
     parser.add_argument("--large-count", type=int, default=16)
     parser.add_argument("--large-size", default="16M")
+    parser.add_argument("--sets", default="small,large", help="which sets to measure")
     parser.add_argument("--runs", type=int, default=5, help="timed runs of each side")
     parser.add_argument("--seed", type=int, default=1, help="of the small models' sizes")
     parser.add_argument("--work", default="/tmp/quelmor-batch-bench", help="models and outputs")
@@ -236,8 +237,12 @@ def main():
     rng = random.Random(args.seed)
     small_sizes = [rng.randint(6 << 10, parse_size(args.small_max))
                    for _ in range(args.small_count)]
-    sets = [ModelSet(args, "small", small_sizes),
-            ModelSet(args, "large", [parse_size(args.large_size)] * args.large_count)]
+    chosen = args.sets.split(",")
+    sets = []
+    if "small" in chosen:
+        sets.append(ModelSet(args, "small", small_sizes))
+    if "large" in chosen:
+        sets.append(ModelSet(args, "large", [parse_size(args.large_size)] * args.large_count))
 
     print(f"# {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, {platform.node()}, "
           f"{os.cpu_count()} CPUs, {args.converter}, N = {args.jobs}, {args.runs} runs each")
