@@ -31,6 +31,9 @@ struct PlannedModel {
 // against all the others.
 std::vector<PlannedModel> PlanBatch(const BatchOptions& options);
 
+// The planned model that `path` is the model file or an output of, if any.
+const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std::string& path);
+
 // The drawing of the model at `model_path`: beside it, or under `output_dir` + `relative_dir`;
 // the name rule of the single run applies to the model's file name.
 std::string BatchDrawingName(const std::string& model_path, const std::string& output_dir,

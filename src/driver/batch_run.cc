@@ -142,6 +142,14 @@ int RunBatch(const std::vector<std::string>& arguments) {
   // Before the plan, so that an end request meanwhile finds the list of temporary files.
   platform::WatchEndRequests(OnEndRequest, &state);
   const std::vector<PlannedModel> plan = PlanBatch(options);
+  if (options.report != "-") {
+    if (const PlannedModel* user = FindInPlan(plan, options.report)) {
+      platform::StopWatchingEndRequests();
+      WriteError("quelmor: --report " + options.report + " is a model or an output of " +
+                 user->model + "; quelmor --help lists the options\n");
+      return kWrongCommandLine;
+    }
+  }
   state.plan = &plan;
   state.results.resize(plan.size());
   state.done.assign(plan.size(), 0);

@@ -14,7 +14,8 @@ namespace {
 // conversion does not report a failed console write, so the listing's failures are kept here).
 struct PendingOutput {
   const char* kind = "";
-  std::string finalPath;
+  std::string finalPath;  // where the file lands: the name itself, or the file a link names
+  std::string shownPath;  // the name as planned
   std::string temporaryPath;
   platform::File file;
   std::uint64_t bytes = 0;
@@ -57,7 +58,9 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
     if (path.empty()) return;
     outputs.emplace_back();
     outputs.back().kind = kind;
-    outputs.back().finalPath = path;
+    // A link as the output's name is written through, as the single run writes through it.
+    outputs.back().finalPath = platform::LinkedPath(path);
+    outputs.back().shownPath = path;
   };
   add_output("drawing", planned.drawing);
   add_output("trace", planned.trace);
@@ -116,7 +119,7 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
       result.message = Message(kCannotWriteOutput);
       return result;
     }
-    result.outputs.push_back({outputs[i].kind, outputs[i].finalPath, outputs[i].bytes});
+    result.outputs.push_back({outputs[i].kind, outputs[i].shownPath, outputs[i].bytes});
   }
   result.converted = true;
   return result;

@@ -199,7 +199,7 @@ bool WriteStdout(const void* data, std::size_t size) {
   return WriteAll(STDOUT_FILENO, data, size);
 }
 
-PathInfo InspectPath(const std::string& path) {
+PathInfo QueryPath(const std::string& path) {
   PathInfo info;
   struct stat link;
   if (lstat(path.c_str(), &link) != 0) return info;
@@ -230,6 +230,27 @@ bool ListFolder(const std::string& path, std::vector<std::string>* names) {
   return true;
 }
 
+std::string LinkedPath(const std::string& path) {
+  // As many links as the system itself follows before it gives up (ELOOP).
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat info;
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(info.st_size) + 256, '\0');
+    const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return current;
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t folder_end = current.find_last_of('/');
+    if (target.empty() || target[0] == '/' || folder_end == std::string::npos) {
+      current = target;
+    } else {
+      current = current.substr(0, folder_end + 1) + target;
+    }
+  }
+  return current;
+}
+
 std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
   char* here = getcwd(nullptr, 0);
@@ -247,7 +268,7 @@ bool MakeFolders(const std::string& path) {
     if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
     if (end == std::string::npos) break;
   }
-  return InspectPath(path).kind == PathKind::kFolder;
+  return QueryPath(path).kind == PathKind::kFolder;
 }
 
 bool CreateNewFile(const std::string& path, File* file, bool* existed) {

@@ -274,7 +274,7 @@ bool WriteStdout(const void* data, std::size_t size) {
   return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
 }
 
-PathInfo InspectPath(const std::string& path) {
+PathInfo QueryPath(const std::string& path) {
   PathInfo info;
   const std::wstring wide = WidePath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -322,6 +322,11 @@ bool ListFolder(const std::string& path, std::vector<std::string>* names) {
   return true;
 }
 
+std::string LinkedPath(const std::string& path) {
+  // Links are rare on Windows and need rights to make; an output named by one is replaced.
+  return path;
+}
+
 std::string AbsolutePath(const std::string& path) {
   const std::wstring wide = WidePath(path);
   const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
@@ -344,7 +349,7 @@ bool MakeFolders(const std::string& path) {
     }
     if (end == std::string::npos) break;
   }
-  return InspectPath(path).kind == PathKind::kFolder;
+  return QueryPath(path).kind == PathKind::kFolder;
 }
 
 bool CreateNewFile(const std::string& path, File* file, bool* existed) {

@@ -108,11 +108,16 @@ struct PathInfo {
   std::uint64_t device = 0;
   std::uint64_t fileId = 0;
 };
-PathInfo InspectPath(const std::string& path);
+PathInfo QueryPath(const std::string& path);
 
 // The names in a folder, "." and ".." left out, in no particular order; false when it cannot
 // be read.
 bool ListFolder(const std::string& path, std::vector<std::string>* names);
+
+// The path with its symbolic links followed to the name that a write through it reaches, also
+// when that file does not exist yet; the path itself when it is no link. (Windows: the path
+// itself.)
+std::string LinkedPath(const std::string& path);
 
 // The path made absolute against the current directory; lexically only, links untouched.
 std::string AbsolutePath(const std::string& path);

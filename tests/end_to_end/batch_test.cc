@@ -268,8 +268,8 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
       RunConverter(dir.path(), {"-o", Path("plain-file/out"), "a.mdl", "b.mdl"});
   EXPECT_EQ(unmakeable.status, 1);
   EXPECT_EQ(unmakeable.console,
-            Lines({Path("a.mdl -> plain-file/out/a.dxf: cannot open outputfile"),
-                   Path("b.mdl -> plain-file/out/b.dxf: cannot open outputfile"),
+            Lines({"a.mdl -> plain-file/out" + Sep() + "a.dxf: cannot open outputfile",
+                   "b.mdl -> plain-file/out" + Sep() + "b.dxf: cannot open outputfile",
                    TotalsLine(0, 2, 0, {})}));
   EXPECT_EQ(Tree(dir.path()), before);
 
@@ -284,6 +284,20 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   EXPECT_EQ(full.console, Lines({"b.mdl -> b.dxf: cannot write outputfile"}));
   before["a.dxf"] = a.dxf;
   EXPECT_EQ(Tree(dir.path()), before);
+}
+
+// A link as an output's name is written through, as the single run writes through it.
+TEST(Batch, ADrawingNamedByALinkIsWrittenThroughIt) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "on Windows a link as an output's name is replaced";
+  ScratchDir dir;
+  dir.Write("m.mdl", Model(0).str());
+  fs::create_directories(dir.path() / "real");
+  fs::create_symlink("real/made.dxf", dir.path() / "m.dxf");
+  ASSERT_EQ(RunConverter(dir.path(), {"-b", "m.mdl"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "m.dxf"));
+  EXPECT_EQ(
+      Tree(dir.path() / "real"),
+      (std::map<std::string, std::string>{{"made.dxf", ConvertInMemory(Model(0).bytes()).dxf}}));
 }
 
 // --report: JSON with every model's path, status, message, outputs and their sizes, the
@@ -383,6 +397,7 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
       {{"--jobs=many", "a.mdl"}, "--jobs"},
       {{"--report"}, "--report"},
       {{"-b"}, "MODEL"},
+      {{"--report", "a.mdl", "a.mdl"}, "--report a.mdl"},
   };
   for (const auto& [arguments, named] : cases) {
     ScratchDir dir;
