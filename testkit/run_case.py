@@ -34,6 +34,9 @@ Kinds of case (the keys beside "name" and "kind"):
   gtest      binary, [filter], [timeout]: the gtest binary's tests against the tested program
              (QUELMOR_BINARY names a wrapper that runs it)
   imports    objdump, allowed: the tested executable imports from those DLLs only
+  drop-script script, models: tests/windows/check-drop-script.sh runs the drop script (a path
+             from the source tree's top) under wine's cmd with the tested executable beside it,
+             on copies of the three models, against the reference's single runs
 """
 
 import argparse
@@ -235,6 +238,25 @@ class Case:
                 dll = line[len("DLL Name: "):].lower()
                 if dll not in self.spec["allowed"]:
                     self.fail(f"{executable} needs {dll}, which Windows does not ship")
+
+    def kind_drop_script(self):
+        base = os.path.join(self.work, self.spec["name"])
+        os.makedirs(base)
+        # The tested program is run-under-wine.sh LOADER EXE: the check starts wine's cmd with
+        # the same loader, and cmd starts the executable.
+        tested = self.programs["tested"]
+        env = dict(os.environ, WINE_RUN_LIMIT=str(RUN_LIMIT))
+        result = subprocess.run(
+            ["timeout", str(RUN_LIMIT * 4 + 30), "bash",
+             os.path.join(ROOT, "tests/windows/check-drop-script.sh"),
+             self.programs["reference"][0], tested[1], tested[-1],
+             os.path.join(ROOT, self.spec["script"]), base] +
+            [self.value(m) for m in self.spec["models"]],
+            stdin=subprocess.DEVNULL, capture_output=True, env=env)
+        self.problems += result.stdout.decode(errors="replace").splitlines()
+        if result.returncode != 0 and not self.problems:
+            self.fail(f"the check ended with status {result.returncode}: "
+                      f"{result.stderr.decode(errors='replace')}")
 
     def show_wine_logs(self, base, name):
         if not self.problems:
