@@ -1,10 +1,10 @@
 // The three number formats of every template: "%d"/"%ld" (signed decimal), "%x" (a byte in
 // lower-case hexadecimal, no prefix) and "%f" of a whole number kept as its text (WholeText:
 // fixed point, six zeros after the point, the sign of a negative zero kept). None of them looks
-// at the locale. Each writes at `out` and returns the end of what it wrote. The plain rule for
-// each is std::to_chars, which the build switch QUELMOR_PLAIN_TEXT (plain_text.h) compiles in
-// place of the short paths; tests/unit/fast_paths_test.cc compares the two over every value the
-// converter can give.
+// at the locale. Each writes at `out` and returns the end of what it wrote. Where a short path
+// stands in for std::to_chars (the digit table below), the build switch QUELMOR_PLAIN_TEXT
+// (plain_text.h) compiles std::to_chars in its place; tests/unit/fast_paths_test.cc compares the
+// two over every value the converter can give.
 #ifndef QUELMOR_BASE_NUMBER_FORMAT_H_
 #define QUELMOR_BASE_NUMBER_FORMAT_H_
 

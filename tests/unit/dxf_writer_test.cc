@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "base/memory_io.h"
 #include "expected_output.h"
+#include "memory_io.h"
 #include "model/vertex_table.h"
 
 namespace quelmor::test {
