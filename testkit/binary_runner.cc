@@ -63,6 +63,15 @@ bool ConverterIsTheBuildsOwn() {
   return getenv("QUELMOR_BINARY") == nullptr;
 }
 
+bool ConverterIsForWindows() {
+  const char* windows = getenv("QUELMOR_BINARY_IS_WINDOWS");
+  return windows != nullptr && *windows != '\0';
+}
+
+std::string ConverterLineEnd() {
+  return ConverterIsForWindows() ? "\r\n" : "\n";
+}
+
 namespace {
 
 // Reads standard output and standard error side by side until both end, so that neither pipe

@@ -56,6 +56,14 @@ std::string ConverterPath();
 // can be preloaded.
 bool ConverterIsTheBuildsOwn();
 
+// True when the converter under test is a Windows build (run through wine): the environment
+// variable QUELMOR_BINARY_IS_WINDOWS is set, as the wine comparison sets it. Its new texts end
+// their lines with CR LF where the Linux build's end with LF.
+bool ConverterIsForWindows();
+
+// The line end of the converter's help, version and batch texts: "\r\n" on Windows, "\n" on Linux.
+std::string ConverterLineEnd();
+
 // Runs the converter with `arguments` (the program's name is added) in `directory`, standard
 // input from /dev/null, in a session of its own.
 RunResult RunConverter(const std::filesystem::path& directory,

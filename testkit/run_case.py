@@ -211,7 +211,8 @@ class Case:
         command = [self.get("binary")]
         if "filter" in self.spec:
             command.append("--gtest_filter=" + self.spec["filter"])
-        env = dict(os.environ, QUELMOR_BINARY=wrapper, WINE_RUN_LIMIT=str(RUN_LIMIT))
+        env = dict(os.environ, QUELMOR_BINARY=wrapper, QUELMOR_BINARY_IS_WINDOWS="1",
+                   WINE_RUN_LIMIT=str(RUN_LIMIT))
         try:
             result = subprocess.run(command, cwd=base, stdin=subprocess.DEVNULL,
                                     capture_output=True, env=env,

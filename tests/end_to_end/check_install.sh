@@ -30,7 +30,7 @@ else
   status=0
   shown=$(cd "$prefix" && "$binary" --version </dev/null 2>&1) || status=$?
   [ "$status" = 0 ] || fail "the installed converter's --version exits $status, not 0"
-  [ "$shown" = "quelmor $version"$'\r' ] || fail "the installed converter's --version prints '$shown'"
+  [ "$shown" = "quelmor $version" ] || fail "the installed converter's --version prints '$shown'"
 fi
 if [ ! -f "$page" ]; then
   fail "no manual page $page"

@@ -142,7 +142,10 @@ TEST(EndToEnd, ExistingOutputsAreWrittenAnew) {
 // A lone -h, --help or --version that names no file: its text on standard output, status 0,
 // no file touched. A file of that name is converted like any model.
 TEST(EndToEnd, TheOptionsAnswerOnlyWhenNoFileHasTheirName) {
-  const std::string help_start = "Usage: quelmor MODEL\r\n";
+  // New texts, these among them, end their lines as the platform does: LF on Linux, so that
+  // $(quelmor --version) is the bare version, CR LF on Windows.
+  const std::string line_end = ConverterLineEnd();
+  const std::string help_start = "Usage: quelmor MODEL" + line_end;
   for (const std::string option : {"-h", "--help", "--version"}) {
     ScratchDir dir;
     dir.Write("Dbg.txt", "old trace\n");
@@ -151,18 +154,21 @@ TEST(EndToEnd, TheOptionsAnswerOnlyWhenNoFileHasTheirName) {
     EXPECT_EQ(run.status, 0) << option;
     EXPECT_EQ(run.errors, "") << option;
     if (option == "--version") {
-      EXPECT_EQ(run.console, "quelmor " QUELMOR_VERSION "\r\n");
+      EXPECT_EQ(run.console, "quelmor " QUELMOR_VERSION + line_end);
     } else {
       EXPECT_EQ(run.console.substr(0, help_start.size()), help_start) << option;
-      for (const char* named : {"-h, --help", "--version", "QUELMOR_NO_WAIT=1"}) {
+      for (const char* named : {"-h, --help", "--version", "QUELMOR_NO_WAIT=1", "-b, --batch",
+                                "-o, --output-dir DIR", "-r, --recursive", "--trace", "--listing",
+                                "-j, --jobs N", "-q, --quiet", "--report FILE"}) {
         EXPECT_NE(run.console.find(named), std::string::npos) << option << " names " << named;
       }
-      std::size_t bare_line_ends = 0;
+      std::size_t other_line_ends = 0;
       for (std::size_t i = 0; i < run.console.size(); ++i) {
-        if (run.console[i] == '\n' && (i == 0 || run.console[i - 1] != '\r')) ++bare_line_ends;
+        const bool after_cr = i > 0 && run.console[i - 1] == '\r';
+        if (run.console[i] == '\n' && after_cr != (line_end == "\r\n")) ++other_line_ends;
       }
-      EXPECT_EQ(bare_line_ends, 0u) << option;
-      EXPECT_TRUE(run.console.ends_with("\r\n")) << option;
+      EXPECT_EQ(other_line_ends, 0u) << option;
+      EXPECT_TRUE(run.console.ends_with(line_end)) << option;
     }
     EXPECT_EQ(Listing(dir.path()),
               (std::map<std::string, std::string>{{"Dbg.txt", Digest("old trace\n")}}))

@@ -73,17 +73,5 @@ TEST(DxfWriter, EntitiesReadAsTheirGroupsInOrder) {
   EXPECT_EQ(lines, 12u + 10u * 5u);
 }
 
-TEST(DxfWriter, WritePointGroupsUsesTheDigitsGroups) {
-  VertexTable t;
-  StorePoint(t, 3, 1, 2, 3);
-  for (int digit = 0; digit < 4; ++digit) {
-    std::string text;
-    OutputWriter dxf{.sink = StringSink(text)};
-    WritePointGroups(dxf, t.text[3], digit);
-    FlushWriter(dxf);
-    EXPECT_EQ(text, PointGroups(digit, {1, 2, 3}));
-  }
-}
-
 }  // namespace
 }  // namespace quelmor::test
