@@ -144,6 +144,8 @@ class Case:
         source = self.get("from")
         models = sorted(m for m in os.listdir(source) if m.endswith(".mdl"))
         index, count = (int(n) for n in (self.shard or "1/1").split("/"))
+        if not models[index - 1::count]:
+            self.fail(f"no models in {source} for share {index} of {count}")
         for model in models[index - 1::count]:
             self.row["files"] = {model: {"model": os.path.join(source, model)}}
             self.compare(model[:-4], [model], [model])
