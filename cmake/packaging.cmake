@@ -58,11 +58,11 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
 set(quelmor_completions ${CMAKE_BINARY_DIR}/completions)
 set(quelmor_make_completions ${CMAKE_SOURCE_DIR}/packaging/completions/make_completions.sh)
 if(NOT CMAKE_CROSSCOMPILING)
-  foreach(component IN ITEMS Unspecified quelmor_package)
+  foreach(component IN ITEMS ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME} quelmor_package)
     if(component STREQUAL quelmor_package)
       set(files ${quelmor_package_files})
     else()
-      set(files COMPONENT Unspecified)
+      set(files COMPONENT ${component})
     endif()
     install(CODE "execute_process(COMMAND sh \"${quelmor_make_completions}\"
                   \"$<TARGET_FILE:quelmor>\" \"${quelmor_completions}\" COMMAND_ERROR_IS_FATAL ANY)"

@@ -29,16 +29,16 @@ options=$(printf '%s\n' "$help" | awk '
     flush()
     line = $0
     sub(/^[ \t]+/, "", line)
-    spec = line
+    names = line
     description = ""
     split_at = index(line, "  ")
     if (split_at > 0) {
-      spec = substr(line, 1, split_at - 1)
+      names = substr(line, 1, split_at - 1)
       description = substr(line, split_at)
       sub(/^[ \t]+/, "", description)
     }
-    gsub(/[,=]/, " ", spec)
-    n = split(spec, words, /[ \t]+/)
+    gsub(/[,=]/, " ", names)
+    n = split(names, words, /[ \t]+/)
     shorts = ""; longs = ""; value = ""
     for (i = 1; i <= n; i++) {
       word = words[i]

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The shell completions name every option of `quelmor --help` and no other: bash's completion
 # function and fish's completer are asked what follows a dash, zsh's file is read for its option
-# specs and checked by zsh itself. Bash also completes file names for a model, and folders only
+# lines and checked by zsh itself. Bash also completes file names for a model, and folders only
 # after an option whose value is a folder.
 # usage: check_completions.sh QUELMOR BASH_FILE ZSH_FILE FISH_FILE
 # Without zsh or fish their part is skipped, except under CI=true, where that fails.
@@ -54,7 +54,7 @@ for option in $folder_options; do
   [ "$(bash_complete "$option" "")" = sub ] || fail "bash completes more than folders after $option"
 done
 
-# zsh: its option specs ('-o+[...]', '--output-dir=[...]'), and zsh reads the file.
+# zsh: its option lines ('-o+[...]', '--output-dir=[...]'), and zsh reads the file.
 if command -v zsh >/dev/null; then
   zsh -n "$zsh_file" || fail "zsh cannot read _quelmor"
   compare zsh "$(grep -o -E "^ *'--?[A-Za-z0-9][A-Za-z0-9-]*" "$zsh_file" | tr -d " '")"
