@@ -53,7 +53,7 @@ void WalkFolder(const std::string& folder, const std::string& relative_dir, bool
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string path = JoinPath(folder, name);
-    const platform::PathInfo info = platform::InspectPath(path);
+    const platform::PathInfo info = platform::QueryPath(path);
     if (info.kind == platform::PathKind::kFolder) {
       // A link to a folder is not followed: it could lead back up the tree.
       if (recursive && !info.isLink) {
@@ -110,7 +110,7 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
   for (std::size_t i = 0; i < plan.size(); ++i) {
     if (plan[i].drawing.empty()) continue;
     input_keys.emplace(PathKey(plan[i].model), i);
-    const platform::PathInfo info = platform::InspectPath(plan[i].model);
+    const platform::PathInfo info = platform::QueryPath(plan[i].model);
     if (info.kind == platform::PathKind::kFile)
       input_ids.emplace(Identity{info.device, info.fileId}, i);
   }
@@ -122,7 +122,7 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
     for (const std::string* output : {&planned.drawing, &planned.trace, &planned.listing}) {
       if (output->empty()) continue;
       const std::string key = PathKey(platform::LinkedPath(*output));
-      const platform::PathInfo info = platform::InspectPath(*output);
+      const platform::PathInfo info = platform::QueryPath(*output);
       const Identity id{info.device, info.fileId};
       const bool exists = info.kind != platform::PathKind::kMissing;
       // On an input: the single run's protection of its model, for every model of the run.
@@ -167,14 +167,14 @@ std::string BatchDrawingName(const std::string& model_path, const std::string& o
 
 const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std::string& path) {
   const std::string key = PathKey(platform::LinkedPath(path));
-  const platform::PathInfo info = platform::InspectPath(path);
+  const platform::PathInfo info = platform::QueryPath(path);
   for (const PlannedModel& planned : plan) {
     for (const std::string* named :
          {&planned.model, &planned.drawing, &planned.trace, &planned.listing}) {
       if (named->empty()) continue;
       if (PathKey(platform::LinkedPath(*named)) == key) return &planned;
       if (info.kind == platform::PathKind::kMissing) continue;
-      const platform::PathInfo other = platform::InspectPath(*named);
+      const platform::PathInfo other = platform::QueryPath(*named);
       if (other.kind != platform::PathKind::kMissing && other.device == info.device &&
           other.fileId == info.fileId) {
         return &planned;
@@ -188,7 +188,7 @@ std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {
   std::vector<Found> found;
   for (const std::string& argument : options.inputs) {
     for (const std::string& path : platform::ExpandBatchArgument(argument)) {
-      const platform::PathInfo info = platform::InspectPath(path);
+      const platform::PathInfo info = platform::QueryPath(path);
       if (info.kind == platform::PathKind::kFolder) {
         WalkFolder(path, "", options.recursive, &found);
       } else {
@@ -201,7 +201,7 @@ std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {
   for (const Found& item : found) {
     PlannedModel planned;
     planned.model = item.path;
-    const platform::PathInfo info = platform::InspectPath(item.path);
+    const platform::PathInfo info = platform::QueryPath(item.path);
     if (!item.readable || info.kind != platform::PathKind::kFile) {
       planned.failure = WithoutMessageEnd(kCannotOpenInput);
       plan.push_back(std::move(planned));

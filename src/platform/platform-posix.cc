@@ -199,7 +199,7 @@ bool WriteStdout(const void* data, std::size_t size) {
   return WriteAll(STDOUT_FILENO, data, size);
 }
 
-PathInfo InspectPath(const std::string& path) {
+PathInfo QueryPath(const std::string& path) {
   PathInfo info;
   struct stat link;
   if (lstat(path.c_str(), &link) != 0) return info;
@@ -268,7 +268,7 @@ bool MakeFolders(const std::string& path) {
     if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
     if (end == std::string::npos) break;
   }
-  return InspectPath(path).kind == PathKind::kFolder;
+  return QueryPath(path).kind == PathKind::kFolder;
 }
 
 bool CreateNewFile(const std::string& path, File* file, bool* existed) {
