@@ -357,6 +357,8 @@ TEST(Batch, TheReportTellsWhatEachModelBecame) {
   EXPECT_EQ(report["totals"]["converted"], 1);
   EXPECT_EQ(report["totals"]["failed"], 1);
   EXPECT_EQ(report["totals"]["refused"], 2);
+  EXPECT_EQ(report["totals"]["entities"], nlohmann::json(by_kind));
+  EXPECT_EQ(report["totals"]["unrecognisedPositions"], a["unrecognisedPositions"]);
 
   // On standard output, the report alone; the lines go to standard error.
   const RunResult to_stdout = RunConverter(dir.path(), {"--report", "-", "a.mdl"});
