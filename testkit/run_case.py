@@ -34,6 +34,9 @@ Kinds of case (the keys beside "name" and "kind"):
   gtest      binary, [filter], [timeout]: the gtest binary's tests against the tested program
              (QUELMOR_BINARY names a wrapper that runs it)
   imports    objdump, allowed: the tested executable imports from those DLLs only
+  drop-script script, models: tests/windows/check-drop-script.sh runs the drop script (a path
+             from the source tree's top) under wine's cmd with the tested executable beside it,
+             on copies of the three models, against the reference's single runs
 """
 
 import argparse
@@ -49,8 +52,8 @@ RUN_LIMIT = int(os.environ.get("RUN_LIMIT", "60"))
 
 
 class Case:
-    def __init__(self, spec, args):
-        self.spec = spec
+    def __init__(self, row, args):
+        self.row = row
         self.work = os.path.abspath(args.work)
         self.vars = dict(v.split("=", 1) for v in args.var)
         self.programs = {}
@@ -69,7 +72,7 @@ class Case:
         return text.format(**self.vars) if isinstance(text, str) else text
 
     def get(self, key, default=None):
-        return self.value(self.spec.get(key, default))
+        return self.value(self.row.get(key, default))
 
     def fail(self, problem):
         self.problems.append(problem)
@@ -119,7 +122,7 @@ class Case:
         ref_dir, (ref_status, ref_out, ref_err) = self.copy_run(base, start, "reference",
                                                                 "reference", args)
         dir_, (status, out, err) = self.copy_run(base, start, "tested", "tested", tested_args)
-        where = f"{name}: " if name != self.spec["name"] else ""
+        where = f"{name}: " if name != self.row["name"] else ""
         if ref_err:
             self.fail(f"{where}the reference wrote to standard error")
         if status != ref_status:
@@ -136,59 +139,61 @@ class Case:
         self.show_wine_logs(base, name)
 
     def kind_compare(self):
-        args = [self.value(a) for a in self.spec["args"]]
-        tested = [self.value(a) for a in self.spec.get("testedArgs", self.spec["args"])]
-        self.compare(self.spec["name"], args, tested)
+        args = [self.value(a) for a in self.row["args"]]
+        tested = [self.value(a) for a in self.row.get("testedArgs", self.row["args"])]
+        self.compare(self.row["name"], args, tested)
 
     def kind_models(self):
         source = self.get("from")
         models = sorted(m for m in os.listdir(source) if m.endswith(".mdl"))
         index, count = (int(n) for n in (self.shard or "1/1").split("/"))
+        if not models[index - 1::count]:
+            self.fail(f"no models in {source} for share {index} of {count}")
         for model in models[index - 1::count]:
-            self.spec["files"] = {model: {"model": os.path.join(source, model)}}
+            self.row["files"] = {model: {"model": os.path.join(source, model)}}
             self.compare(model[:-4], [model], [model])
 
     def kind_refusal(self):
-        base, start = self.prepare(self.spec["name"])
+        base, start = self.prepare(self.row["name"])
         directory, (status, out, err) = self.copy_run(base, start, "tested", "tested",
-                                                      [self.value(a) for a in self.spec["args"]])
+                                                      [self.value(a) for a in self.row["args"]])
         message = self.get("stdout")
-        if status != self.spec["status"] or out.rstrip(b"\n") != message.encode():
-            self.fail(f"not refused with {message!r} and status {self.spec['status']}"
+        if status != self.row["status"] or out.rstrip(b"\n") != message.encode():
+            self.fail(f"not refused with {message!r} and status {self.row['status']}"
                       f" (status {status}, output {out!r})")
         if err:
             self.fail("the tested program wrote to standard error")
         if differ(start, directory):
             self.fail("files changed")
-        self.show_wine_logs(base, self.spec["name"])
+        self.show_wine_logs(base, self.row["name"])
 
     def kind_alias(self):
-        base, start = self.prepare(self.spec["name"])
+        base, start = self.prepare(self.row["name"])
         _, (_, ref_out, _) = self.copy_run(base, start, "reference", "tested",
-                                           self.spec["sameAs"])
+                                           self.row["sameAs"])
         directory, (status, out, err) = self.copy_run(base, start, "tested", "tested",
-                                                      self.spec["args"])
+                                                      self.row["args"])
         if status != 0:
             self.fail(f"status {status}")
-        if self.spec["contains"].encode() not in out or out != ref_out:
-            self.fail(f"not the text of {' '.join(self.spec['sameAs'])}")
+        if self.row["contains"].encode() not in out or out != ref_out:
+            self.fail(f"not the text of {' '.join(self.row['sameAs'])}")
         if err:
             self.fail("the tested program wrote to standard error")
         if differ(start, directory):
             self.fail("files changed")
-        self.show_wine_logs(base, self.spec["name"])
+        self.show_wine_logs(base, self.row["name"])
 
     def kind_key_wait(self):
-        base = os.path.join(self.work, self.spec["name"])
+        base = os.path.join(self.work, self.row["name"])
         os.makedirs(base)
-        options = ["--stdin-null"] if self.spec["stdin"] == "null" else []
+        options = ["--stdin-null"] if self.row["stdin"] == "null" else []
         env = dict(os.environ, WINE_RUN_LIMIT=str(RUN_LIMIT),
                    WINE_RUN_LOG=os.path.join(base, "terminal.wine.log"))
-        program = self.programs[self.spec["program"]]
+        program = self.programs[self.row["program"]]
         driver = subprocess.run(
             ["timeout", str(RUN_LIMIT * 4 + 30), sys.executable,
              os.path.join(ROOT, "tests/windows/key-on-terminal.py")] + options +
-            ["Usage QUELMOR", self.spec["keys"], str(RUN_LIMIT * 3 + 15), "terminal.out"] +
+            ["Usage QUELMOR", self.row["keys"], str(RUN_LIMIT * 3 + 15), "terminal.out"] +
             program, cwd=base, stdin=subprocess.DEVNULL, capture_output=True, env=env)
         if driver.returncode != 0:
             self.fail(f"the terminal driver failed: {driver.stderr.decode(errors='replace')}")
@@ -198,10 +203,10 @@ class Case:
         shown = next((i for i, line in enumerate(lines) if b"Usage QUELMOR" in line), len(lines))
         if any(b"x" in line for line in lines[shown + 1:]):
             self.fail("the key was echoed")
-        self.show_wine_logs(base, self.spec["name"])
+        self.show_wine_logs(base, self.row["name"])
 
     def kind_gtest(self):
-        base = os.path.join(self.work, self.spec["name"])
+        base = os.path.join(self.work, self.row["name"])
         os.makedirs(base)
         wrapper = os.path.join(base, "tested-program")
         with open(wrapper, "w") as f:
@@ -209,14 +214,14 @@ class Case:
                     + ' "$@"\n')
         os.chmod(wrapper, 0o755)
         command = [self.get("binary")]
-        if "filter" in self.spec:
-            command.append("--gtest_filter=" + self.spec["filter"])
+        if "filter" in self.row:
+            command.append("--gtest_filter=" + self.row["filter"])
         env = dict(os.environ, QUELMOR_BINARY=wrapper, QUELMOR_BINARY_IS_WINDOWS="1",
                    WINE_RUN_LIMIT=str(RUN_LIMIT))
         try:
             result = subprocess.run(command, cwd=base, stdin=subprocess.DEVNULL,
                                     capture_output=True, env=env,
-                                    timeout=self.spec.get("timeout", 900))
+                                    timeout=self.row.get("timeout", 900))
             output = result.stdout.decode(errors="replace")
             if result.returncode != 0:
                 self.fail("the tests failed:\n" + "\n".join(output.splitlines()[-60:]))
@@ -233,8 +238,27 @@ class Case:
             line = line.strip()
             if line.startswith("DLL Name: "):
                 dll = line[len("DLL Name: "):].lower()
-                if dll not in self.spec["allowed"]:
+                if dll not in self.row["allowed"]:
                     self.fail(f"{executable} needs {dll}, which Windows does not ship")
+
+    def kind_drop_script(self):
+        base = os.path.join(self.work, self.spec["name"])
+        os.makedirs(base)
+        # The tested program is run-under-wine.sh LOADER EXE: the check starts wine's cmd with
+        # the same loader, and cmd starts the executable.
+        tested = self.programs["tested"]
+        env = dict(os.environ, WINE_RUN_LIMIT=str(RUN_LIMIT))
+        result = subprocess.run(
+            ["timeout", str(RUN_LIMIT * 4 + 30), "bash",
+             os.path.join(ROOT, "tests/windows/check-drop-script.sh"),
+             self.programs["reference"][0], tested[1], tested[-1],
+             os.path.join(ROOT, self.spec["script"]), base] +
+            [self.value(m) for m in self.spec["models"]],
+            stdin=subprocess.DEVNULL, capture_output=True, env=env)
+        self.problems += result.stdout.decode(errors="replace").splitlines()
+        if result.returncode != 0 and not self.problems:
+            self.fail(f"the check ended with status {result.returncode}: "
+                      f"{result.stderr.decode(errors='replace')}")
 
     def show_wine_logs(self, base, name):
         if not self.problems:
@@ -305,16 +329,16 @@ def main():
         return 1 if os.environ.get("CI") else 77
     with open(args.table) as f:
         table = json.load(f)
-    spec = next((c for c in table["cases"] if c["name"] == args.case), None)
-    if spec is None:
+    row = next((c for c in table["cases"] if c["name"] == args.case), None)
+    if row is None:
         print(f"no case {args.case} in {args.table}", file=sys.stderr)
         return 2
     for name in ("DISPLAY", "WAYLAND_DISPLAY"):
         os.environ.pop(name, None)
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
-    case = Case(dict(spec), args)
-    getattr(case, "kind_" + spec["kind"].replace("-", "_"))()
+    case = Case(dict(row), args)
+    getattr(case, "kind_" + row["kind"].replace("-", "_"))()
     if case.problems:
         print(f"FAIL {args.case}:")
         print("\n".join("  " + p for p in case.problems))

@@ -1,10 +1,10 @@
 // The three number formats of every template: "%d"/"%ld" (signed decimal), "%x" (a byte in
 // lower-case hexadecimal, no prefix) and "%f" of a whole number kept as its text (WholeText:
 // fixed point, six zeros after the point, the sign of a negative zero kept). None of them looks
-// at the locale. Each writes at `out` and returns the end of what it wrote. The plain rule for
-// each is std::to_chars, which the build switch QUELMOR_PLAIN_TEXT (plain_text.h) compiles in
-// place of the short paths; tests/unit/fast_paths_test.cc compares the two over every value the
-// converter can give.
+// at the locale. Each writes at `out` and returns the end of what it wrote. Where a short path
+// stands in for std::to_chars (the digit table below), the build switch QUELMOR_PLAIN_TEXT
+// (plain_text.h) compiles std::to_chars in its place; tests/unit/fast_paths_test.cc compares the
+// two over every value the converter can give.
 #ifndef QUELMOR_BASE_NUMBER_FORMAT_H_
 #define QUELMOR_BASE_NUMBER_FORMAT_H_
 
@@ -25,23 +25,23 @@ inline constexpr std::size_t kMaxHexLength = 2;       // every "%x" is of a byte
 
 namespace number_detail {
 // The largest coordinate magnitude that vertex lists store, and the digits of every whole
-// number up to it: characters in bytes 0 to 4, their count in byte 7.
+// number up to it: characters in bytes 0 to 4, their count in byte 7. A coordinate then costs
+// one look-up instead of a chain of divisions, as in fmt's table of digit pairs, here for whole
+// numbers. With std::to_chars in its place, convert_bench's dense model takes 86 % longer and
+// mixed 46 % (bench/RESULTS.md, 2026-12-19).
 inline constexpr std::uint32_t kLargestTabled = 32768;
 extern const std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits;
-char* FormatDecimalUntabled(char* out, std::int64_t value);
 }  // namespace number_detail
 
-// The room at `out` must be the length named for the format (kMaxDecimalLength, ...), whatever
-// the value: the digits are stored in whole words. Inline for the small numbers (the slot
-// numbers and counts of the trace lines): one look-up in the coordinates' table.
+// The room at `out` must be kMaxDecimalLength, whatever the value: small numbers (the slot
+// numbers and counts of the trace lines) are stored from the coordinates' table in whole words.
 inline char* FormatDecimal(char* out, std::int64_t value) {
-  if constexpr (kPlainText) return std::to_chars(out, out + kMaxDecimalLength, value).ptr;
-  if (static_cast<std::uint64_t>(value) <= number_detail::kLargestTabled) {
+  if (!kPlainText && static_cast<std::uint64_t>(value) <= number_detail::kLargestTabled) {
     const std::uint64_t digits = number_detail::kTabledDigits[static_cast<std::size_t>(value)];
     std::memcpy(out, &digits, 8);  // the count lies past the end returned
     return out + (digits >> 56);
   }
-  return number_detail::FormatDecimalUntabled(out, value);
+  return std::to_chars(out, out + kMaxDecimalLength, value).ptr;
 }
 
 // The "%f" text of a whole number of at most kLargestTabled in magnitude, negative zero
@@ -88,17 +88,9 @@ inline constexpr char kHexDigits[] = "0123456789abcdef";
 // Inline for the bytes that the console lines and the trace log print; usable at compile time.
 constexpr char* FormatHex(char* out, std::uint8_t value) {
   using number_detail::kHexDigits;
-  if constexpr (kPlainText) {
-    if (value >= 16) *out++ = kHexDigits[value >> 4];
-    *out++ = kHexDigits[value & 15];
-    return out;
-  }
-  // Without a branch on the length, which random bytes would mispredict: a single digit is
-  // stored twice, and the second copy lies past the returned end.
-  const bool two_digits = value >= 16;
-  out[0] = kHexDigits[two_digits ? value >> 4 : value];
-  out[1] = kHexDigits[value & 15];
-  return out + 1 + (two_digits ? 1 : 0);
+  if (value >= 16) *out++ = kHexDigits[value >> 4];
+  *out++ = kHexDigits[value & 15];
+  return out;
 }
 
 // The one way a number is kept as its decimal text: for a value that is written many times (a

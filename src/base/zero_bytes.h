@@ -1,4 +1,6 @@
-// Finding zero bytes eight at a time in a 64-bit word, without a branch per byte.
+// Finding zero bytes eight at a time in a 64-bit word, without a branch per byte: the well-known
+// test for a zero byte in a word (as in the Bit Twiddling Hacks collection), made exact for
+// every byte so that the bytes it marks can be counted and located.
 #ifndef QUELMOR_BASE_ZERO_BYTES_H_
 #define QUELMOR_BASE_ZERO_BYTES_H_
 

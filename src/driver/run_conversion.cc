@@ -98,8 +98,7 @@ int RunConversion(const std::vector<std::string>& arguments) {
   ConversionSinks sinks{.dxf = FileSink(dxf_file),
                         .trace = FileSink(trace_file),
                         .console = ConsoleSink(),
-                        .consoleUnbuffered = platform::StdoutIsConsole(),
-                        .buffers = {.model = 256 * 1024, .output = 256 * 1024}};
+                        .consoleUnbuffered = platform::StdoutIsConsole()};
   const ConversionOutcome outcome = ConvertModel(FileSource(model), sinks);
 
   platform::CloseFile(model.file);

@@ -1,4 +1,5 @@
-// All the state of one conversion, alive for the whole run.
+// All the state of one conversion, alive for the whole run. The words for it (pass, scan
+// position, lead byte, window, vertex slot, layer, pen) are those of docs/format.md.
 #ifndef QUELMOR_MODEL_CONVERSION_STATE_H_
 #define QUELMOR_MODEL_CONVERSION_STATE_H_
 

@@ -15,6 +15,12 @@ namespace quelmor {
 
 namespace {
 
+// The runs of unrecognised positions are the garbage model's whole work: formatted one line per
+// position instead (NoteUnrecognisedPosition, the plain rule), convert_bench's garbage model
+// takes five times as long (+400 %) and mixed +168 % (bench/RESULTS.md, 2026-12-19). Measured
+// alone against its plain form, the tails looked up below gain 28 % on garbage (FormatHex for
+// each line instead), and the zero-byte pre-test 57 % (every pass looked up in the table).
+
 // What follows the position in the line of each byte value: the text between the two
 // conversions, the byte's digits and the line end, in bytes 0 to 6, and their count in byte 7.
 // Made from the template, so that the lines read as it says.
@@ -142,7 +148,8 @@ void DispatchRecord(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
   const RecordSpec* row = FindRecord(window);
   if (row == nullptr) {
-    if constexpr (kPlainText) {
+    // Not `if constexpr`: the fast path stays compiled, and checked, in the plain build too.
+    if (kPlainText) {
       NoteUnrecognisedPosition(*state.console, state.scanPosition, window[0]);
       state.scanPosition += 1;
       state.unrecognisedPositions += 1;

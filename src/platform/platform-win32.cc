@@ -11,10 +11,13 @@
 #include <cwchar>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/wide_text.h"
 #include "platform/windows_command_line.h"
+#include "platform/windows_wildcards.h"
 
 // The runtime's start-up would otherwise be allowed to expand wildcards in argv; the arguments
 // are taken from the command line itself anyway, and nothing may be globbed even in argv.
@@ -117,8 +120,25 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 }
 
 std::vector<std::string> ExpandBatchArgument(const std::string& argument) {
-  // The wildcard expansion comes here; until then a pattern is taken as a path.
-  return {argument};
+  const std::optional<WildcardArgument> wildcard = FindWildcard(argument);
+  if (!wildcard) return {argument};
+  // Every entry of the folder, matched by our own rules: the system's matching would also
+  // match the short 8.3 alias of a name ("*.mdl" taking "notes.mdlx" through NOTES~1.MDL).
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(WidePath(wildcard->folder + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return {argument};
+  std::vector<std::string> names;
+  do {
+    // Hidden and system entries (desktop.ini, Thumbs.db) are left out, as cmd's own commands
+    // leave them out of a wildcard.
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
+    const std::wstring_view name(entry.cFileName);
+    names.push_back(Utf8FromWide(std::u16string(name.begin(), name.end())));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::vector<std::string> paths = ExpandWildcard(*wildcard, std::move(names));
+  if (paths.empty()) paths.push_back(argument);
+  return paths;
 }
 
 bool OpenModelFile(const std::string& path, File* file) {

@@ -34,10 +34,13 @@ void PrepareProcess();
 // are UTF-8 on every platform. On POSIX it is argv as handed over.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// What one argument of a batch run stands for. On Windows the shell hands wildcards over
-// unexpanded, so a pattern becomes the paths it matches there; on POSIX the shell has expanded
-// them already and the argument stands for itself. Only batch mode calls this: a single run
-// takes its argument as it is.
+// The paths that one MODEL or FOLDER argument of a batch run stands for; only batch mode calls
+// this, a single run takes its argument as it is. On Windows, where the shell hands `*` and `?`
+// over as typed, an argument whose last part holds them is expanded (windows_wildcards.h): the
+// matching entries of its folder, hidden and system ones left out, sorted by name; the argument
+// itself, unchanged, when nothing matches or the folder cannot be listed, so that it fails as a
+// model that cannot be opened. On POSIX, where the shell has expanded them already, the
+// argument itself.
 std::vector<std::string> ExpandBatchArgument(const std::string& argument);
 
 // Opens an existing regular file for binary reading, positioned at its start. Fails for a

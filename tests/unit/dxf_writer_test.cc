@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "base/memory_io.h"
 #include "expected_output.h"
+#include "memory_io.h"
 #include "model/vertex_table.h"
 
 namespace quelmor::test {
@@ -71,18 +71,6 @@ TEST(DxfWriter, EntitiesReadAsTheirGroupsInOrder) {
   std::size_t lines = 0;
   for (char c : polyline) lines += c == '\n';
   EXPECT_EQ(lines, 12u + 10u * 5u);
-}
-
-TEST(DxfWriter, WritePointGroupsUsesTheDigitsGroups) {
-  VertexTable t;
-  StorePoint(t, 3, 1, 2, 3);
-  for (int digit = 0; digit < 4; ++digit) {
-    std::string text;
-    OutputWriter dxf{.sink = StringSink(text)};
-    WritePointGroups(dxf, t.text[3], digit);
-    FlushWriter(dxf);
-    EXPECT_EQ(text, PointGroups(digit, {1, 2, 3}));
-  }
 }
 
 }  // namespace

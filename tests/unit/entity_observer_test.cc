@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/memory_io.h"
+#include "memory_io.h"
 #include "model/convert_model.h"
 #include "model_builder.h"
 #include "numbered_slots.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/memory_io.h"
+#include "memory_io.h"
 
 namespace quelmor {
 namespace {

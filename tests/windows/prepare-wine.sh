@@ -22,9 +22,11 @@ rm -rf "$work"
 mkdir -p "$work" "$WINEPREFIX"
 : >"$WINE_RUN_RETRIES"
 
+# --fresh: a build folder keeps the compiler it was first configured with, whatever the
+# toolchain file says now (the unchanged objects are not rebuilt).
 for target in x86-64 i686; do
-  if ! (cd "$src" && cmake --preset "mingw-$target" && cmake --build --preset "mingw-$target") \
-    >"$work/build-$target.log" 2>&1; then
+  if ! (cd "$src" && cmake --preset "mingw-$target" --fresh &&
+    cmake --build --preset "mingw-$target") >"$work/build-$target.log" 2>&1; then
     cat "$work/build-$target.log" >&2
     note "FAIL: the $target build failed"
     exit 1

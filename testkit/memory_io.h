@@ -1,6 +1,6 @@
 // Byte sources and sinks over memory, for the tests, the benchmarks and the fuzz target.
-#ifndef QUELMOR_BASE_MEMORY_IO_H_
-#define QUELMOR_BASE_MEMORY_IO_H_
+#ifndef QUELMOR_TESTKIT_MEMORY_IO_H_
+#define QUELMOR_TESTKIT_MEMORY_IO_H_
 
 #include <algorithm>
 #include <cstdint>
@@ -55,4 +55,4 @@ inline ByteSink CountingSink(std::uint64_t& count) {
 
 }  // namespace quelmor
 
-#endif  // QUELMOR_BASE_MEMORY_IO_H_
+#endif  // QUELMOR_TESTKIT_MEMORY_IO_H_
