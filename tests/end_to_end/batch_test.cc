@@ -195,6 +195,28 @@ TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
   }
 }
 
+// A link to a folder is not followed, even with -r: no loop, and no model twice. A link to a
+// model file is a model.
+TEST(Batch, LinksToFoldersAreNotFollowed) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "links are made here with POSIX calls";
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "models" / "sub");
+  fs::create_directories(dir.path() / "elsewhere");
+  dir.Write("models/sub/a.mdl", Model(0).str());
+  dir.Write("elsewhere/b.mdl", Model(1).str());
+  fs::create_directory_symlink("..", dir.path() / "models" / "sub" / "up");
+  fs::create_directory_symlink("../elsewhere", dir.path() / "models" / "there");
+  fs::create_symlink("../elsewhere/b.mdl", dir.path() / "models" / "linked.mdl");
+  const RunResult run = RunConverter(dir.path(), {"-r", "-q", "-o", "out", "models"});
+  EXPECT_EQ(run.status, 0) << run.console;
+  std::map<std::string, std::string> drawings;
+  for (const auto& [name, bytes] : Tree(dir.path() / "out")) drawings[name] = bytes;
+  EXPECT_EQ(drawings, (std::map<std::string, std::string>{
+                          {"linked.dxf", ConvertInMemory(Model(1).bytes()).dxf},
+                          {"sub/", ""},
+                          {"sub/a.dxf", ConvertInMemory(Model(0).bytes()).dxf}}));
+}
+
 // The lines: one per model in the order of the arguments, a folder's models sorted by name,
 // then the totals; --quiet only the failures.
 TEST(Batch, PrintsOneLinePerModelInArgumentOrderAndTheTotals) {
