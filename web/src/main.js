@@ -9,6 +9,10 @@ const kPreviewLines = 1000;
 // and every entity in memory.
 const kViewLimitBytes = 32 * 1024 * 1024;
 
+// Opened as a file the browser runs no module script, so the notice that the page must be served
+// stays; served, the page works and the notice goes.
+if (location.protocol !== 'file:') document.getElementById('must-be-served').remove();
+
 const results = document.getElementById('results');
 const allLink = document.getElementById('all');
 const viewNote = document.getElementById('view-note');
