@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/memory_io.h"
 #include "bench/workload.h"
+#include "memory_io.h"
 #include "model/convert_model.h"
 
 namespace quelmor::bench {

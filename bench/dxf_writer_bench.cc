@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/memory_io.h"
 #include "dxf/dxf_writer.h"
+#include "memory_io.h"
 #include "model/vertex_table.h"
 
 namespace quelmor {

@@ -57,22 +57,13 @@ BENCHMARK(BM_FormatDecimal_RecordPositions)->Arg(6000)->Arg(100'000'000);
 void BM_FormatHex_Bytes(benchmark::State& state) {
   char text[kMaxHexLength];
   for (auto _ : state) {
-    for (unsigned byte = 0; byte < 256; ++byte) benchmark::DoNotOptimize(FormatHex(text, byte));
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      benchmark::DoNotOptimize(FormatHex(text, static_cast<std::uint8_t>(byte)));
+    }
   }
   state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_FormatHex_Bytes);
-
-void BM_FormatFixed6_WholeCoordinates(benchmark::State& state) {
-  char text[kMaxFixedLength];
-  for (auto _ : state) {
-    for (int v = -32768; v <= 32768; ++v) {
-      benchmark::DoNotOptimize(FormatFixed6(text, static_cast<double>(static_cast<float>(v))));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * 65537);
-}
-BENCHMARK(BM_FormatFixed6_WholeCoordinates);
 
 // A stored coordinate: its text made once when a vertex list stores it, then copied each time
 // an entity writes it.
@@ -96,17 +87,6 @@ void BM_FormatFixed6_StoredText(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 256);
 }
 BENCHMARK(BM_FormatFixed6_StoredText);
-
-void BM_FormatFixed6_Fractions(benchmark::State& state) {
-  char text[kMaxFixedLength];
-  for (auto _ : state) {
-    for (int v = 0; v < 4096; ++v) {
-      benchmark::DoNotOptimize(FormatFixed6(text, v * 0.37 - 700.0));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * 4096);
-}
-BENCHMARK(BM_FormatFixed6_Fractions);
 
 }  // namespace
 }  // namespace quelmor

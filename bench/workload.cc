@@ -6,6 +6,7 @@
 
 #include "model/record_table.h"
 #include "model_builder.h"
+#include "seeded_random.h"
 
 namespace quelmor::bench {
 
@@ -21,28 +22,10 @@ consteval std::array<bool, 256> OpcodeBytes() {
 }
 constexpr std::array<bool, 256> kIsOpcode = OpcodeBytes();
 
-// splitmix64: small, fast and the same on every platform.
-struct Random {
-  std::uint64_t state;
-
-  std::uint64_t Next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-  std::uint32_t Below(std::uint32_t bound) {
-    return static_cast<std::uint32_t>((Next() >> 32) * bound >> 32);
-  }
-  std::uint32_t Between(std::uint32_t low, std::uint32_t high) {
-    return low + Below(high - low + 1);
-  }
-  std::uint8_t Byte() { return static_cast<std::uint8_t>(Next() >> 56); }
-  bool OneIn(std::uint32_t n) { return Below(n) == 0; }
-};
-
 struct Generator {
-  Random random;
+  Generator(std::uint64_t seed, WorkloadOutput out) : random(seed), output(out) {}
+
+  test::SeededRandom random;
   WorkloadOutput output;
   std::uint64_t left = 0;           // bytes still to write
   std::vector<std::uint8_t> piece;  // a group of records or a stretch, written when it fits
@@ -71,7 +54,7 @@ void Put(Generator& g, std::uint8_t byte) {
 
 // The unread bytes of the records: random ones.
 struct RandomFiller {
-  Random& random;
+  test::SeededRandom& random;
   std::uint8_t operator()() { return random.Byte(); }
 };
 
@@ -83,11 +66,11 @@ void Appended(Generator& g) {
 // A byte that starts no record: an opcode byte is never followed by 0x00 here.
 void PutUnrecognisable(Generator& g, std::uint8_t byte) {
   if (byte == 0x00 && kIsOpcode[g.previous])
-    byte = static_cast<std::uint8_t>(g.random.Between(1, 255));
+    byte = static_cast<std::uint8_t>(g.random.Between<std::uint32_t>(1, 255));
   Put(g, byte);
 }
 
-std::int32_t Coordinate(Random& random) {
+std::int32_t Coordinate(test::SeededRandom& random) {
   switch (random.Below(8)) {
     case 0:
       return 0;
@@ -100,7 +83,7 @@ std::int32_t Coordinate(Random& random) {
 
 void PutVertexList(Generator& g) {
   const bool wide = !g.random.OneIn(8);  // 0x29 entries are 12 bytes, 0x1A entries 6
-  const std::uint32_t count = g.random.Between(8, 64);
+  const std::uint32_t count = g.random.Between<std::uint32_t>(8, 64);
   const std::uint8_t opcode = wide ? 0x29 : 0x1A;
   RandomFiller filler{g.random};
   test::AppendVertexListHead(g.piece, opcode, count, filler);
@@ -116,14 +99,16 @@ void PutVertexList(Generator& g) {
 
 std::uint8_t Slot(Generator& g) {
   if (g.random.OneIn(64)) return 0;
-  return static_cast<std::uint8_t>(g.random.Between(1, g.points));
+  return static_cast<std::uint8_t>(g.random.Between<std::uint32_t>(1, g.points));
 }
 
 void PutFace(Generator& g) {
   const std::uint32_t pick = g.random.Below(10);
   const std::uint8_t opcode = pick < 6 ? 0x2A : pick < 9 ? 0x3E : 0x7A;
   const std::uint32_t shape = g.random.Below(20);
-  const std::uint32_t corners = shape < 9 ? 3 : shape < 18 ? 4 : g.random.Between(5, 8);
+  const std::uint32_t corners = shape < 9    ? 3
+                                : shape < 18 ? 4
+                                             : g.random.Between<std::uint32_t>(5, 8);
   RandomFiller filler{g.random};
   test::AppendFaceHead(g.piece, opcode, corners, filler);
   for (std::uint32_t i = 0; i < corners; ++i) {
@@ -137,7 +122,7 @@ void PutPenPath(Generator& g) {
   RandomFiller filler{g.random};
   const std::uint8_t start = Slot(g);
   test::AppendPen(g.piece, 0x0F, start, filler);
-  const std::uint32_t lines = g.random.Between(1, 6);
+  const std::uint32_t lines = g.random.Between<std::uint32_t>(1, 6);
   for (std::uint32_t i = 0; i < lines; ++i) {
     const std::uint8_t end = Slot(g);
     test::AppendPen(g.piece, 0x10, end, filler);
@@ -174,7 +159,7 @@ void PutRecordGroup(Generator& g, std::uint32_t most_items) {
   if (g.random.OneIn(4)) PutViewEffect(g);
   PutVertexList(g);
   if (g.random.OneIn(4)) PutViewEffect(g);
-  const std::uint32_t items = g.random.Between(1, most_items);
+  const std::uint32_t items = g.random.Between<std::uint32_t>(1, most_items);
   for (std::uint32_t i = 0; i < items; ++i) {
     const std::uint32_t pick = g.random.Below(20);
     if (pick < 15) {
@@ -195,7 +180,7 @@ void PutGarbage(Generator& g, std::uint32_t length) {
 void PutTexture(Generator& g, std::uint32_t length) {
   std::uint32_t i = 0;
   while (i < length) {
-    const std::uint32_t run = std::min(length - i, g.random.Between(1, 48));
+    const std::uint32_t run = std::min(length - i, g.random.Between<std::uint32_t>(1, 48));
     const bool zeros = g.random.OneIn(3);
     const std::uint8_t base = g.random.Byte();
     for (std::uint32_t k = 0; k < run; ++k) {
@@ -240,9 +225,7 @@ const char* WorkloadKindName(WorkloadKind kind) {
 
 void GenerateWorkload(WorkloadKind kind, std::uint64_t size, std::uint64_t seed,
                       WorkloadOutput output) {
-  Generator g;
-  g.random = Random{seed};
-  g.output = output;
+  Generator g(seed, output);
   g.left = size;
   g.pending.reserve(kOutputChunk + 4096);
 
@@ -257,14 +240,14 @@ void GenerateWorkload(WorkloadKind kind, std::uint64_t size, std::uint64_t seed,
         PutRecordGroup(g, 40);
         break;
       case WorkloadKind::kGarbage:
-        PutGarbage(g, g.random.Between(16 * 1024, 128 * 1024));
+        PutGarbage(g, g.random.Between<std::uint32_t>(16 * 1024, 128 * 1024));
         PutRecordGroup(g, 3);
         break;
       case WorkloadKind::kMixed:
-        for (std::uint32_t parts = g.random.Between(1, 6); parts > 0; --parts) {
+        for (std::uint32_t parts = g.random.Between<std::uint32_t>(1, 6); parts > 0; --parts) {
           PutRecordGroup(g, 40);
         }
-        PutTexture(g, g.random.Between(512, 4 * 1024));
+        PutTexture(g, g.random.Between<std::uint32_t>(512, 4 * 1024));
         break;
     }
     if (!EmitPiece(g)) break;

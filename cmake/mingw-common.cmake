@@ -2,8 +2,11 @@
 # QUELMOR_MINGW_PREFIX first.
 set(CMAKE_SYSTEM_NAME Windows)
 
-set(CMAKE_C_COMPILER ${QUELMOR_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${QUELMOR_MINGW_PREFIX}-g++)
+# The posix thread model: its libstdc++ has std::thread and std::mutex (the win32 one of
+# this compiler version has neither), which the batch mode runs its jobs on; linked statically
+# like the rest of the runtime.
+set(CMAKE_C_COMPILER ${QUELMOR_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QUELMOR_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${QUELMOR_MINGW_PREFIX}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${QUELMOR_MINGW_PREFIX})

@@ -44,6 +44,7 @@ if(WIN32)
   quelmor_crlf_copy(${CMAKE_SOURCE_DIR}/packaging/THIRD-PARTY-windows.txt
                     ${quelmor_package_texts}/THIRD-PARTY.txt)
   install(TARGETS quelmor RUNTIME DESTINATION . ${quelmor_package_files})
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/quelmor-batch.cmd DESTINATION . ${quelmor_package_files})
   install(FILES ${quelmor_package_texts}/README.txt ${quelmor_package_texts}/LICENSE.txt
                 ${quelmor_package_texts}/CHANGELOG.txt ${quelmor_package_texts}/THIRD-PARTY.txt
           DESTINATION . ${quelmor_package_files})
@@ -93,5 +94,5 @@ if(QUELMOR_BUILD_TESTS)
   add_test(NAME package.texts_made_plain
            COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
                    -DWORK_DIR=${CMAKE_BINARY_DIR}/package-texts-test
-                   -P ${CMAKE_SOURCE_DIR}/tests/package_texts_test.cmake)
+                   -P ${CMAKE_SOURCE_DIR}/tests/packaging/package_texts_test.cmake)
 endif()

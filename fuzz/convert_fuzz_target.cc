@@ -6,10 +6,17 @@
 #include <span>
 #include <string>
 
+#include "base/output_writer.h"
 #include "conversion_invariants.h"
+#include "model/model_stream.h"
+
+// The smallest buffers: the buffer over the model file is refilled about every kilobyte of it, and
+// the output buffers fill every few entities, so that short inputs reach both edges.
+constexpr quelmor::BufferSizes kFuzzBuffers{.model = quelmor::kMinModelBuffer,
+                                            .output = quelmor::kMinOutputCapacity};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string error = quelmor::fuzz::ConvertAndCheck(std::span(data, size));
+  const std::string error = quelmor::fuzz::ConvertAndCheck(std::span(data, size), kFuzzBuffers);
   if (!error.empty()) {
     std::fprintf(stderr, "invariant broken: %s\n", error.c_str());
     std::abort();

@@ -7,26 +7,15 @@
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model_builder.h"
+#include "seeded_random.h"
 
 namespace quelmor::test {
 namespace {
-
-// Gives the bytes of a list in turn, over and over.
-struct Cycle {
-  std::vector<std::uint8_t> bytes;
-  std::size_t next = 0;
-  std::uint8_t operator()() {
-    const std::uint8_t byte = bytes[next];
-    next = (next + 1) % bytes.size();
-    return byte;
-  }
-};
 
 bool WriteModel(const std::string& path, const ByteVector& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -66,81 +55,27 @@ bool WriteFuzzSeeds(const std::string& dir) {
 
 // --- The wine corpus ---------------------------------------------------------------------------
 
-// A model whose header bytes are 0x55, which the converter never reads, and whose records each
-// follow a zero byte: the scan meets that byte as an unrecognised position between records.
-struct WineModel {
-  ByteVector bytes = ByteVector(static_cast<std::size_t>(kScanStart), 0x55);
+// The corpus's models: every unread byte from a pattern, a zero byte between records.
+ModelBuilder WineModel() {
+  return ModelBuilder(UnreadBytes::Patterned());
+}
 
-  WineModel& Raw(std::initializer_list<int> values) {
-    for (int v : values) bytes.push_back(static_cast<std::uint8_t>(v));
-    return *this;
+// The points of a 0x29 vertex list of n points; point i is a function of i and `seed`.
+std::vector<ModelPoint> Points29(int n, int seed) {
+  std::vector<ModelPoint> points;
+  for (int i = 1; i <= n; ++i) {
+    points.push_back({(i * 37 + seed) % 65536 - 32768, (i * 101 + seed) % 3001 - 1500,
+                      i % 7 == 0 ? 0 : i * 13 - seed});
   }
-  // A 0x29 vertex list of n points; point i is a function of i and `seed`.
-  WineModel& List29(int n, int seed) {
-    Raw({0});
-    Cycle head{{0x11, 0x22, 0x33}};
-    Cycle entry{{1, 2, 3, 4, 5, 6}};
-    AppendVertexListHead(bytes, 0x29, static_cast<std::size_t>(n), head);
-    for (int i = 1; i <= n; ++i) {
-      AppendVertexEntry(bytes, 0x29,
-                        {(i * 37 + seed) % 65536 - 32768, (i * 101 + seed) % 3001 - 1500,
-                         i % 7 == 0 ? 0 : i * 13 - seed},
-                        entry);
-    }
-    return *this;
-  }
-  // A 0x1A vertex list of n points.
-  WineModel& List1A(int n, int seed) {
-    Raw({0});
-    Cycle head{{0x11, 0x22, 0x33}};
-    AppendVertexListHead(bytes, 0x1A, static_cast<std::size_t>(n), head);
-    for (int i = 1; i <= n; ++i) {
-      AppendVertexEntry(bytes, 0x1A, {i * 7 - seed, i * 3, i % 3 == 0 ? 0 : -i * 5}, head);
-    }
-    return *this;
-  }
-  // A face record (0x2A, 0x3E or 0x7A) naming the given slots.
-  WineModel& Face(std::uint8_t opcode, const std::vector<int>& slots) {
-    Raw({0});
-    Cycle head{{0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14}};
-    SameByte corner_rest{1};
-    AppendFaceHead(bytes, opcode, slots.size(), head);
-    for (int slot : slots) {
-      AppendFaceCorner(bytes, opcode, static_cast<std::uint8_t>(slot), corner_rest);
-    }
-    return *this;
-  }
-  WineModel& Pen(std::uint8_t opcode, int slot) {
-    Raw({0});
-    SameByte zero{0};
-    AppendPen(bytes, opcode, static_cast<std::uint8_t>(slot), zero);
-    return *this;
-  }
-  // A view effect; a 0x39's look-ahead byte is appended next with Raw.
-  WineModel& ViewEffect(std::uint8_t opcode, int code) {
-    Raw({0});
-    Cycle rest{{1, 2, 3, 4, 5, 6, 7}};
-    AppendViewEffect(bytes, opcode, static_cast<std::uint8_t>(code), rest);
-    return *this;
-  }
-  WineModel& Fixed(std::uint8_t opcode, std::uint8_t filler) {
-    Raw({0});
-    SameByte fill{filler};
-    AppendFixedRecord(bytes, opcode, fill);
-    return *this;
-  }
-  WineModel& FixedWithGuard(std::uint8_t opcode, std::uint8_t guard, std::uint8_t filler) {
-    Raw({0});
-    SameByte fill{filler};
-    AppendFixedRecord(bytes, opcode, guard, fill);
-    return *this;
-  }
-  WineModel& Marker(int low, int high) { return Raw({0, 0x0D, 0x00, low, high}); }
-  WineModel& CutBy(std::size_t count) {
-    bytes.resize(bytes.size() - count);
-    return *this;
-  }
-};
+  return points;
+}
+
+// The points of a 0x1A vertex list of n points.
+std::vector<ModelPoint> Points1A(int n, int seed) {
+  std::vector<ModelPoint> points;
+  for (int i = 1; i <= n; ++i) points.push_back({i * 7 - seed, i * 3, i % 3 == 0 ? 0 : -i * 5});
+  return points;
+}
 
 bool WriteWineCorpus(const std::string& dir) {
   bool ok = true;
@@ -149,44 +84,40 @@ bool WriteWineCorpus(const std::string& dir) {
   };
   model("empty", {});
   model("short", ByteVector(100, 0x29));
-  model("lead-in-only", WineModel().bytes);
-  model("one-byte-past", WineModel().Raw({0}).bytes);
-  model("opcode-at-end", WineModel().Raw({0, 0x29, 0x00}).bytes);
+  model("lead-in-only", WineModel().CutBy(1).bytes());
+  model("one-byte-past", WineModel().bytes());
+  model("opcode-at-end", WineModel().Bytes({0x29, 0x00}).bytes());
 
   // One model per record kind, each after a vertex list so that it has points to draw, and
   // before a marker.
   auto record = [&](const std::string& name, auto add) {
-    WineModel m;
-    m.List29(12, 5);
+    ModelBuilder m = WineModel();
+    m.VertexList29(Points29(12, 5));
     add(m);
-    m.Marker(0x00, 0x80);
-    model("record-" + name, m.bytes);
+    m.Marker0D(0x00, 0x80);
+    model("record-" + name, m.bytes());
   };
-  record("0d-8000", [](WineModel& m) { m.Marker(0x00, 0x80); });
-  record("0d-other", [](WineModel& m) { m.Marker(0x80, 0x00); });
-  record("0f", [](WineModel& m) { m.Pen(0x0F, 5).Pen(0x0F, 9); });
-  record("10", [](WineModel& m) { m.Pen(0x10, 7).Pen(0x10, 7).Pen(0x10, 0); });
-  record("18", [](WineModel& m) { m.Fixed(0x18, 0x09); });
-  record("22", [](WineModel& m) { m.Fixed(0x22, 0); });
-  record("23", [](WineModel& m) {
-    m.Raw({0});
-    Cycle fill{{1, 2}};
-    AppendFixedRecord(m.bytes, 0x23, fill);
-  });
-  record("24-hit", [](WineModel& m) { m.ViewEffect(0x24, 0x52).Pen(0x10, 3); });
-  record("24-miss", [](WineModel& m) { m.ViewEffect(0x24, 0x53).Pen(0x10, 3); });
-  record("25", [](WineModel& m) { m.Fixed(0x25, 0x07); });
-  record("38", [](WineModel& m) { m.Fixed(0x38, 0); });
+  record("0d-8000", [](ModelBuilder& m) { m.Marker0D(0x00, 0x80); });
+  record("0d-other", [](ModelBuilder& m) { m.Marker0D(0x80, 0x00); });
+  record("0f", [](ModelBuilder& m) { m.MoveTo(5).MoveTo(9); });
+  record("10", [](ModelBuilder& m) { m.LineTo(7).LineTo(7).LineTo(0); });
+  record("18", [](ModelBuilder& m) { m.Skipped(0x18, 0x09); });
+  record("22", [](ModelBuilder& m) { m.Skipped(0x22, 0); });
+  record("23", [](ModelBuilder& m) { m.Skipped(0x23, {1, 2}); });
+  record("24-hit", [](ModelBuilder& m) { m.ViewEffect24(0x52).LineTo(3); });
+  record("24-miss", [](ModelBuilder& m) { m.ViewEffect24(0x53).LineTo(3); });
+  record("25", [](ModelBuilder& m) { m.Skipped(0x25, 0x07); });
+  record("38", [](ModelBuilder& m) { m.Skipped(0x38, 0); });
   // The look-ahead byte, then a line whose record follows it without a zero byte between.
-  record("39-hit", [](WineModel& m) { m.ViewEffect(0x39, 0x5C).Raw({0x29, 0x10, 0x00, 4, 0}); });
-  record("39-miss", [](WineModel& m) { m.ViewEffect(0x39, 0x5C).Raw({0x2A, 0x10, 0x00, 4, 0}); });
-  record("43", [](WineModel& m) { m.Fixed(0x43, 0x05); });
-  record("46", [](WineModel& m) { m.Fixed(0x46, 0x05); });
-  record("48-hit", [](WineModel& m) { m.Fixed(0x48, 0x05); });
-  record("48-miss", [](WineModel& m) { m.FixedWithGuard(0x48, 0xFE, 0x05); });
-  record("50", [](WineModel& m) { m.Fixed(0x50, 0); });
-  record("51", [](WineModel& m) { m.Fixed(0x51, 0); });
-  record("52-miss", [](WineModel& m) { m.FixedWithGuard(0x52, 0xF1, 0); });
+  record("39-hit", [](ModelBuilder& m) { m.ViewEffect39(0x5C).Bytes({0x29, 0x10, 0x00, 4, 0}); });
+  record("39-miss", [](ModelBuilder& m) { m.ViewEffect39(0x5C).Bytes({0x2A, 0x10, 0x00, 4, 0}); });
+  record("43", [](ModelBuilder& m) { m.Skipped(0x43, 0x05); });
+  record("46", [](ModelBuilder& m) { m.Skipped(0x46, 0x05); });
+  record("48-hit", [](ModelBuilder& m) { m.Skipped(0x48, 0x05); });
+  record("48-miss", [](ModelBuilder& m) { m.Skipped(0x48, 0xFE, 0x05); });
+  record("50", [](ModelBuilder& m) { m.Skipped(0x50, 0); });
+  record("51", [](ModelBuilder& m) { m.Skipped(0x51, 0); });
+  record("52-miss", [](ModelBuilder& m) { m.Skipped(0x52, 0xF1, 0); });
 
   for (const std::uint8_t kind : {std::uint8_t{0x2A}, std::uint8_t{0x3E}, std::uint8_t{0x7A}}) {
     for (const std::vector<int>& corners :
@@ -198,33 +129,47 @@ bool WriteWineCorpus(const std::string& dir) {
                                        {0, 9, 12, 200, 3, 3, 7, 1, 2, 11}}) {
       char name[32];
       std::snprintf(name, sizeof name, "face-%02x-%zu", kind, corners.size());
-      model(name, WineModel().List29(12, 9).Face(kind, corners).bytes);
+      model(name, WineModel().VertexList29(Points29(12, 9)).Face(kind, corners).bytes());
     }
   }
-  model("list-1a",
-        WineModel().List1A(40, 3).Face(0x2A, {1, 2, 3, 4}).Face(0x7A, {3, 5, 7, 9, 11}).bytes);
-  model(
-      "list-29-long",
-      WineModel().List29(255, 17).Face(0x3E, {250, 251, 252, 253, 254, 255}).Pen(0x10, 255).bytes);
-  model("list-29-past-window",
-        WineModel().List29(171, 2).List29(3, 8).Face(0x2A, {1, 2, 3, 170}).bytes);
+  model("list-1a", WineModel()
+                       .VertexList1A(Points1A(40, 3))
+                       .Face(0x2A, {1, 2, 3, 4})
+                       .Face(0x7A, {3, 5, 7, 9, 11})
+                       .bytes());
+  model("list-29-long", WineModel()
+                            .VertexList29(Points29(255, 17))
+                            .Face(0x3E, {250, 251, 252, 253, 254, 255})
+                            .LineTo(255)
+                            .bytes());
+  model("list-29-past-window", WineModel()
+                                   .VertexList29(Points29(171, 2))
+                                   .VertexList29(Points29(3, 8))
+                                   .Face(0x2A, {1, 2, 3, 170})
+                                   .bytes());
   // Bytes that start no record, between and around records.
   model("unrecognised", WineModel()
-                            .Raw({0, 0x07, 0xAB, 0x00, 0x2A, 0x01, 0x48, 0x00, 0x00})
-                            .List29(4, 1)
-                            .Raw({0xFF, 0xFF, 0x00, 0x3E})
+                            .Bytes({0x07, 0xAB, 0x00, 0x2A, 0x01, 0x48, 0x00, 0x00})
+                            .VertexList29(Points29(4, 1))
+                            .Bytes({0xFF, 0xFF, 0x00, 0x3E})
                             .Face(0x3E, {1, 2, 3, 4})
-                            .bytes);
-  WineModel random;
-  std::mt19937 bits(20261218);
-  for (int i = 0; i < 30000; ++i) random.bytes.push_back(static_cast<std::uint8_t>(bits() >> 24));
-  model("random", random.bytes);
+                            .bytes());
+  // The header, then random bytes.
+  ModelBuilder random = WineModel().CutBy(1);
+  SeededRandom bits(20261218);
+  for (int i = 0; i < 30000; ++i) random.bytes().push_back(bits.Byte());
+  model("random", random.bytes());
   // Records that the end of the file cuts short.
-  model("cut-list-29", WineModel().List29(20, 4).CutBy(150).bytes);
-  model("cut-face-2a",
-        WineModel().List29(8, 4).Face(0x2A, {1, 2, 3, 4, 5, 6, 7, 8}).CutBy(7).bytes);
-  model("cut-face-7a", WineModel().List29(8, 4).Face(0x7A, {1, 2, 3, 4, 5, 6}).CutBy(20).bytes);
-  model("cut-look-ahead", WineModel().List29(8, 4).ViewEffect(0x39, 0x5E).CutBy(1).bytes);
+  model("cut-list-29", WineModel().VertexList29(Points29(20, 4)).CutBy(150).bytes());
+  model("cut-face-2a", WineModel()
+                           .VertexList29(Points29(8, 4))
+                           .Face(0x2A, {1, 2, 3, 4, 5, 6, 7, 8})
+                           .CutBy(7)
+                           .bytes());
+  model("cut-face-7a",
+        WineModel().VertexList29(Points29(8, 4)).Face(0x7A, {1, 2, 3, 4, 5, 6}).CutBy(20).bytes());
+  model("cut-look-ahead",
+        WineModel().VertexList29(Points29(8, 4)).ViewEffect39(0x5E).CutBy(1).bytes());
   return ok;
 }
 

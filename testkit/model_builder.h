@@ -1,7 +1,8 @@
 // The one encoder of the model format, for the tests, the examples, the benchmarks' workloads,
 // the fuzz seeds and the wine corpus. The Append functions write one record each at the end of
 // a byte vector; `filler` gives every byte that the converter does not read. ModelBuilder
-// strings them together after the file's header. The scan starts its first pass at offset 6000,
+// strings them together after the file's header, with the unread bytes that UnreadBytes names
+// (zeros, or the patterns of the wine corpus). The scan starts its first pass at offset 6000,
 // and a record found there begins one byte later, so the first record lands at offset 6001;
 // `Position()` tells the scan position at which the next record will be found.
 #ifndef QUELMOR_TESTKIT_MODEL_BUILDER_H_
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/convert_model.h"
@@ -122,20 +124,60 @@ void AppendFixedRecord(ByteVector& out, std::uint8_t opcode, Filler& filler) {
   AppendFixedRecord(out, opcode, RowOf(opcode).guardValue, filler);
 }
 
-// Gives the same byte every time.
-struct SameByte {
-  std::uint8_t value = 0;
-  std::uint8_t operator()() const { return value; }
+// Gives the bytes of a pattern in turn, over and over: one byte, or a cycle of several.
+class Fill {
+ public:
+  Fill(std::uint8_t byte = 0) : bytes_{byte} {}  // NOLINT(google-explicit-constructor)
+  Fill(std::initializer_list<std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint8_t operator()() {
+    const std::uint8_t byte = bytes_[next_];
+    next_ = (next_ + 1) % bytes_.size();
+    return byte;
+  }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t next_ = 0;
+};
+
+// What a model holds where the converter reads nothing. By default zeros, with the records
+// back to back. Each record starts its patterns afresh; a list's entries continue theirs from
+// entry to entry.
+struct UnreadBytes {
+  std::uint8_t header = 0;
+  Fill listHead;
+  Fill listEntries;
+  Fill faceHead;
+  Fill faceCorners;
+  Fill viewEffect;
+  // A zero byte before every record but the first, which the scan meets as an unrecognised
+  // position between the records.
+  bool zeroBeforeRecords = false;
+
+  // Every unread byte from a pattern of its own, none of them zero, and a zero byte between
+  // records: a build that read an unread byte, or lost its place between records, gives
+  // another drawing than the others. The models that the Windows builds convert under wine
+  // side by side with the Linux one are made so.
+  static UnreadBytes Patterned() {
+    return {.header = 0x55,
+            .listHead = {0x11, 0x22, 0x33},
+            .listEntries = {1, 2, 3, 4, 5, 6},
+            .faceHead = {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14},
+            .faceCorners = 1,
+            .viewEffect = {1, 2, 3, 4, 5, 6, 7},
+            .zeroBeforeRecords = true};
+  }
 };
 
 class ModelBuilder {
  public:
   static constexpr std::int64_t kFirstRecordOffset = kScanStart + 1;
 
-  // The header (`header_fill` bytes), then the zero lead byte of the first pass.
-  explicit ModelBuilder(std::uint8_t header_fill = 0)
-      : bytes_(static_cast<std::size_t>(kScanStart), header_fill) {
+  // The header, then the zero lead byte of the first pass.
+  explicit ModelBuilder(UnreadBytes unread = {})
+      : unread_(std::move(unread)), bytes_(static_cast<std::size_t>(kScanStart), unread_.header) {
     bytes_.push_back(0);
+    firstRecord_ = true;
   }
 
   // Records alone, without the header: what the fuzz target also places at the scan start.
@@ -148,58 +190,84 @@ class ModelBuilder {
   // The scan position at which a record appended now is found.
   std::int64_t Position() const { return static_cast<std::int64_t>(bytes_.size()) - 1; }
 
+  // Bytes as they are, no record: never a zero byte before them.
   ModelBuilder& Bytes(std::initializer_list<int> values) {
     for (int v : values) bytes_.push_back(static_cast<std::uint8_t>(v));
+    firstRecord_ = false;
     return *this;
   }
   ModelBuilder& Bytes(const std::vector<std::uint8_t>& values) {
     bytes_.insert(bytes_.end(), values.begin(), values.end());
+    firstRecord_ = false;
     return *this;
   }
   ModelBuilder& Zeros(std::size_t count) {
     bytes_.insert(bytes_.end(), count, 0);
+    firstRecord_ = false;
+    return *this;
+  }
+  // Drops the last `count` bytes: a record that the file's end cuts short.
+  ModelBuilder& CutBy(std::size_t count) {
+    bytes_.resize(bytes_.size() - count);
     return *this;
   }
 
   // 0x1A: 6 bytes of head, 6 per point.
-  ModelBuilder& VertexList1A(const std::vector<ModelPoint>& points, std::uint8_t filler = 0) {
-    return VertexList(0x1A, points, filler);
+  ModelBuilder& VertexList1A(const std::vector<ModelPoint>& points) {
+    return VertexList(0x1A, points, unread_.listEntries);
   }
-  // 0x29: 6 bytes of head, 12 per point (the last six of each entry are not read; `filler` goes
-  // there).
-  ModelBuilder& VertexList29(const std::vector<ModelPoint>& points, std::uint8_t filler = 0) {
-    return VertexList(0x29, points, filler);
+  ModelBuilder& VertexList1A(const std::vector<ModelPoint>& points, Fill entries) {
+    return VertexList(0x1A, points, std::move(entries));
+  }
+  // 0x29: 6 bytes of head, 12 per point (the last six of each entry are not read; `entries`
+  // goes there).
+  ModelBuilder& VertexList29(const std::vector<ModelPoint>& points) {
+    return VertexList(0x29, points, unread_.listEntries);
+  }
+  ModelBuilder& VertexList29(const std::vector<ModelPoint>& points, Fill entries) {
+    return VertexList(0x29, points, std::move(entries));
   }
 
-  // 0x2A and 0x3E: corner count in byte 2, 11 unread bytes, then 2 bytes per corner.
-  ModelBuilder& FaceList2A(const std::vector<int>& slots, std::uint8_t filler = 0) {
-    return Face(0x2A, slots, filler);
+  // 0x2A and 0x3E: corner count in byte 2, 11 unread bytes, then 2 bytes per corner. A `fill`
+  // given goes to every unread byte of the record.
+  ModelBuilder& FaceList2A(const std::vector<int>& slots) { return Face(0x2A, slots); }
+  ModelBuilder& FaceList2A(const std::vector<int>& slots, const Fill& fill) {
+    return Face(0x2A, slots, fill, fill);
   }
-  ModelBuilder& Face3E(const std::vector<int>& slots, std::uint8_t filler = 0) {
-    return Face(0x3E, slots, filler);
+  ModelBuilder& Face3E(const std::vector<int>& slots) { return Face(0x3E, slots); }
+  ModelBuilder& Face3E(const std::vector<int>& slots, const Fill& fill) {
+    return Face(0x3E, slots, fill, fill);
   }
   // 0x7A: 6 bytes per corner.
-  ModelBuilder& FaceList7A(const std::vector<int>& slots, std::uint8_t filler = 0) {
-    return Face(0x7A, slots, filler);
+  ModelBuilder& FaceList7A(const std::vector<int>& slots) { return Face(0x7A, slots); }
+  ModelBuilder& FaceList7A(const std::vector<int>& slots, const Fill& fill) {
+    return Face(0x7A, slots, fill, fill);
+  }
+  // Any of the three face records by its opcode.
+  ModelBuilder& Face(std::uint8_t opcode, const std::vector<int>& slots) {
+    return Face(opcode, slots, unread_.faceHead, unread_.faceCorners);
   }
 
   ModelBuilder& MoveTo(int slot) { return Pen(0x0F, slot); }
   ModelBuilder& LineTo(int slot) { return Pen(0x10, slot); }
-  ModelBuilder& Marker0D(int low, int high) { return Bytes({0x0D, 0x00, low, high}); }
+  ModelBuilder& Marker0D(int low, int high) {
+    BeginRecord();
+    return Bytes({0x0D, 0x00, low, high});
+  }
   ModelBuilder& ViewEffect24(int code) { return ViewEffect(0x24, code); }
   // The byte after a 0x39 record is its look-ahead byte; append it (or a record) next.
   ModelBuilder& ViewEffect39(int code) { return ViewEffect(0x39, code); }
   // A record that the scan steps over, its guard byte set so that it is recognised.
-  ModelBuilder& Skipped(int opcode, std::uint8_t filler = 0) {
-    SameByte fill{filler};
-    AppendFixedRecord(bytes_, static_cast<std::uint8_t>(opcode), fill);
+  ModelBuilder& Skipped(int opcode, Fill filler = {}) {
+    BeginRecord();
+    AppendFixedRecord(bytes_, static_cast<std::uint8_t>(opcode), filler);
     return *this;
   }
   // The same with another guard byte.
-  ModelBuilder& Skipped(int opcode, int guard, std::uint8_t filler) {
-    SameByte fill{filler};
+  ModelBuilder& Skipped(int opcode, int guard, Fill filler) {
+    BeginRecord();
     AppendFixedRecord(bytes_, static_cast<std::uint8_t>(opcode), static_cast<std::uint8_t>(guard),
-                      fill);
+                      filler);
     return *this;
   }
 
@@ -208,35 +276,47 @@ class ModelBuilder {
   std::string str() const { return std::string(bytes_.begin(), bytes_.end()); }
 
  private:
+  // The zero byte between records, where the model has them.
+  void BeginRecord() {
+    if (unread_.zeroBeforeRecords && !firstRecord_) bytes_.push_back(0);
+    firstRecord_ = false;
+  }
+
   ModelBuilder& VertexList(std::uint8_t opcode, const std::vector<ModelPoint>& points,
-                           std::uint8_t filler) {
-    SameByte fill{filler};
-    SameByte zero{0};
-    AppendVertexListHead(bytes_, opcode, points.size(), zero);
-    for (const ModelPoint& p : points) AppendVertexEntry(bytes_, opcode, p, fill);
+                           Fill entries) {
+    BeginRecord();
+    Fill head = unread_.listHead;
+    AppendVertexListHead(bytes_, opcode, points.size(), head);
+    for (const ModelPoint& p : points) AppendVertexEntry(bytes_, opcode, p, entries);
     return *this;
   }
 
-  ModelBuilder& Face(std::uint8_t opcode, const std::vector<int>& slots, std::uint8_t filler) {
-    SameByte fill{filler};
-    AppendFaceHead(bytes_, opcode, slots.size(), fill);
-    for (int slot : slots) AppendFaceCorner(bytes_, opcode, static_cast<std::uint8_t>(slot), fill);
+  ModelBuilder& Face(std::uint8_t opcode, const std::vector<int>& slots, Fill head, Fill corners) {
+    BeginRecord();
+    AppendFaceHead(bytes_, opcode, slots.size(), head);
+    for (int slot : slots) {
+      AppendFaceCorner(bytes_, opcode, static_cast<std::uint8_t>(slot), corners);
+    }
     return *this;
   }
 
   ModelBuilder& Pen(std::uint8_t opcode, int slot) {
-    SameByte zero{0};
+    BeginRecord();
+    Fill zero;
     AppendPen(bytes_, opcode, static_cast<std::uint8_t>(slot), zero);
     return *this;
   }
 
   ModelBuilder& ViewEffect(std::uint8_t opcode, int code) {
-    SameByte zero{0};
-    AppendViewEffect(bytes_, opcode, static_cast<std::uint8_t>(code), zero);
+    BeginRecord();
+    Fill rest = unread_.viewEffect;
+    AppendViewEffect(bytes_, opcode, static_cast<std::uint8_t>(code), rest);
     return *this;
   }
 
+  UnreadBytes unread_;
   std::vector<std::uint8_t> bytes_;
+  bool firstRecord_ = false;  // nothing appended since the lead byte of the first pass
 };
 
 }  // namespace quelmor::test

@@ -1,53 +1,48 @@
-// The three number formats of every template: "%d"/"%ld" (signed decimal), "%x" (lower-case
-// hexadecimal, no prefix) and "%f" (fixed point, six digits after the point, the sign of a
-// negative zero kept). None of them looks at the locale. Each writes at `out` and returns the
-// end of what it wrote. The plain rule for each is std::to_chars; where a short path stands in
-// for it, tests/fast_paths_test.cc compares the two over every value the converter can give.
+// The three number formats of every template: "%d"/"%ld" (signed decimal), "%x" (a byte in
+// lower-case hexadecimal, no prefix) and "%f" of a whole number kept as its text (WholeText:
+// fixed point, six zeros after the point, the sign of a negative zero kept). None of them looks
+// at the locale. Each writes at `out` and returns the end of what it wrote. Where a short path
+// stands in for std::to_chars (the digit table below), the build switch QUELMOR_PLAIN_TEXT
+// (plain_text.h) compiles std::to_chars in its place; tests/unit/fast_paths_test.cc compares the
+// two over every value the converter can give.
 #ifndef QUELMOR_BASE_NUMBER_FORMAT_H_
 #define QUELMOR_BASE_NUMBER_FORMAT_H_
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "base/plain_text.h"
+
 namespace quelmor {
 
 inline constexpr std::size_t kMaxDecimalLength = 20;  // "-9223372036854775808"
-inline constexpr std::size_t kMaxHexLength = 16;
-// The largest double in fixed point: 309 digits, the point, six digits and a sign.
-inline constexpr std::size_t kMaxFixedLength = 320;
-// The same for a float widened to a double, as every coordinate is: 39 digits, the point, six
-// digits and a sign, and room for the words that the short paths store.
-inline constexpr std::size_t kMaxFloatFixedLength = 48;
+inline constexpr std::size_t kMaxHexLength = 2;       // every "%x" is of a byte
 
 namespace number_detail {
 // The largest coordinate magnitude that vertex lists store, and the digits of every whole
-// number up to it: characters in bytes 0 to 4, their count in byte 7.
+// number up to it: characters in bytes 0 to 4, their count in byte 7. A coordinate then costs
+// one look-up instead of a chain of divisions, as in fmt's table of digit pairs, here for whole
+// numbers. With std::to_chars in its place, convert_bench's dense model takes 86 % longer and
+// mixed 46 % (bench/RESULTS.md, 2026-12-19).
 inline constexpr std::uint32_t kLargestTabled = 32768;
 extern const std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits;
-// The general "%f" through printf, for a standard library without a floating-point to_chars.
-char* FormatFixed6ByPrintf(char* out, double value);
-char* FormatDecimalUntabled(char* out, std::int64_t value);
 }  // namespace number_detail
 
-// The room at `out` must be the length named for the format (kMaxDecimalLength, ...), whatever
-// the value: the digits are stored in whole words. Inline for the small numbers (the slot
-// numbers and counts of the trace lines): one look-up in the coordinates' table.
+// The room at `out` must be kMaxDecimalLength, whatever the value: small numbers (the slot
+// numbers and counts of the trace lines) are stored from the coordinates' table in whole words.
 inline char* FormatDecimal(char* out, std::int64_t value) {
-  if (static_cast<std::uint64_t>(value) <= number_detail::kLargestTabled) {
+  if (!kPlainText && static_cast<std::uint64_t>(value) <= number_detail::kLargestTabled) {
     const std::uint64_t digits = number_detail::kTabledDigits[static_cast<std::size_t>(value)];
     std::memcpy(out, &digits, 8);  // the count lies past the end returned
     return out + (digits >> 56);
   }
-  return number_detail::FormatDecimalUntabled(out, value);
+  return std::to_chars(out, out + kMaxDecimalLength, value).ptr;
 }
-
-// The general "%f": exact, through std::to_chars. Every coordinate the converter writes goes
-// through its stored WholeText instead (below).
-char* FormatFixed6(char* out, double value);
 
 // The "%f" text of a whole number of at most kLargestTabled in magnitude, negative zero
 // included, less its ".000000", held in one word: the sign and digits in bytes 0 to 5, their
@@ -63,6 +58,15 @@ inline WholeText WholeTextOf(float value) {
   const bool negative = std::signbit(value);
   const auto whole = static_cast<std::int32_t>(value);
   const auto magnitude = static_cast<std::uint32_t>(whole < 0 ? -whole : whole);
+  if constexpr (kPlainText) {
+    char text[8] = {};
+    char* end = text;
+    if (negative) *end++ = '-';
+    end = std::to_chars(end, text + 7, magnitude).ptr;
+    std::uint64_t word = 0;
+    std::memcpy(&word, text, 7);
+    return {word | std::uint64_t(end - text) << 56};
+  }
   const std::uint64_t digits = number_detail::kTabledDigits[magnitude];
   const std::uint64_t with_sign = ((digits << 8) | '-') + (((digits >> 56) + 1) << 56);
   // Chosen by a mask, not a branch: the signs of a model's coordinates come at random.
@@ -79,22 +83,14 @@ inline char* FormatFixed6(char* out, const WholeText& text) {
 
 namespace number_detail {
 inline constexpr char kHexDigits[] = "0123456789abcdef";
-char* FormatHexAboveByte(char* out, std::uint64_t value);
 }  // namespace number_detail
 
-// Inline for the bytes that the console lines and the trace log print; usable at compile time
-// for them.
-constexpr char* FormatHex(char* out, std::uint64_t value) {
+// Inline for the bytes that the console lines and the trace log print; usable at compile time.
+constexpr char* FormatHex(char* out, std::uint8_t value) {
   using number_detail::kHexDigits;
-  if (value < 256) {
-    // Without a branch on the length, which random bytes would mispredict: a single digit is
-    // stored twice, and the second copy lies past the returned end.
-    const bool two_digits = value >= 16;
-    out[0] = kHexDigits[two_digits ? value >> 4 : value];
-    out[1] = kHexDigits[value & 15];
-    return out + 1 + (two_digits ? 1 : 0);
-  }
-  return number_detail::FormatHexAboveByte(out, value);
+  if (value >= 16) *out++ = kHexDigits[value >> 4];
+  *out++ = kHexDigits[value & 15];
+  return out;
 }
 
 // The one way a number is kept as its decimal text: for a value that is written many times (a

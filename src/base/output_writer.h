@@ -12,29 +12,28 @@
 
 namespace quelmor {
 
-// Large enough that the system calls cost little beside the copying of the text. The fuzz build
-// makes the buffer small, so that text often meets its end.
-#ifndef QUELMOR_OUTPUT_BUFFER_BYTES
-#define QUELMOR_OUTPUT_BUFFER_BYTES (256 * 1024)
-#endif
+// The smallest buffer a writer may have: every piece of text that the conversion reserves in
+// one go (an entity, a batch of console lines) fits in it, which the templates' users check
+// at compile time.
+inline constexpr std::size_t kMinOutputCapacity = 2048;
 
 struct OutputWriter {
-  static constexpr std::size_t kCapacity = QUELMOR_OUTPUT_BUFFER_BYTES;
-
   ByteSink sink;
   bool unbuffered = false;  // hand every piece of text to the sink at once
   bool failed = false;      // a write to the sink failed; later text is dropped
+  // The buffer's size, chosen by whoever makes the writer; at least kMinOutputCapacity.
+  std::size_t capacity = kMinOutputCapacity;
   std::size_t used = 0;
-  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kCapacity);
+  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(capacity);
 };
 
 // Hands what the buffer holds to the sink.
 void FlushWriter(OutputWriter& out);
 
-// Room for at least `size` more bytes (size <= kCapacity); the caller writes them at the pointer
-// returned and then calls CommitText with the end of what it wrote.
+// Room for at least `size` more bytes (size <= kMinOutputCapacity); the caller writes them at the
+// pointer returned and then calls CommitText with the end of what it wrote.
 inline char* ReserveText(OutputWriter& out, std::size_t size) {
-  if (OutputWriter::kCapacity - out.used < size) FlushWriter(out);
+  if (out.capacity - out.used < size) FlushWriter(out);
   return out.buffer.get() + out.used;
 }
 

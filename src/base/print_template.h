@@ -1,7 +1,9 @@
 // printf-style templates, written in the code exactly as the output reads ("0\nLINE\n8\n%d\n"),
-// turned into literal pieces and conversions at compile time. Every "\n" of a template is
-// stored as CR LF. The conversions are %d and %ld (signed decimal), %x (lower-case hexadecimal)
-// and %f (fixed point, six digits).
+// turned into literal pieces and conversions at compile time, as fmt's compiled format strings
+// are: with the template read at run time instead (PrintPlainAt, the plain rule), convert_bench's
+// dense model takes 171 % longer and mixed 86 % (bench/RESULTS.md, 2026-12-19). Every "\n" of a
+// template is stored as CR LF. The conversions are %d and %ld (signed decimal), %x (a byte in
+// lower-case hexadecimal) and %f (a whole number's stored text, fixed point with six digits).
 #ifndef QUELMOR_BASE_PRINT_TEMPLATE_H_
 #define QUELMOR_BASE_PRINT_TEMPLATE_H_
 
@@ -90,9 +92,9 @@ consteval bool Fits(Conversion kind) {
     case Conversion::kDecimal:
       return (std::integral<T> && std::is_signed_v<T>) || std::same_as<T, DecimalCounter>;
     case Conversion::kHex:
-      return std::integral<T> && std::is_unsigned_v<T>;
+      return std::same_as<T, std::uint8_t>;
     case Conversion::kFixed:
-      return std::floating_point<T> || std::same_as<T, WholeText>;
+      return std::same_as<T, WholeText>;
     case Conversion::kNone:
       return false;
   }
@@ -105,10 +107,8 @@ consteval std::size_t MaxLength() {
     return kMaxCounterLength;
   } else if constexpr (std::same_as<T, WholeText>) {
     return kMaxWholeTextLength;
-  } else if constexpr (std::same_as<T, float>) {
-    return kMaxFloatFixedLength;
-  } else if constexpr (std::floating_point<T>) {
-    return kMaxFixedLength;
+  } else if constexpr (std::same_as<T, std::uint8_t>) {
+    return kMaxHexLength;
   } else {
     return kMaxDecimalLength;
   }
@@ -120,12 +120,10 @@ inline char* Convert(char* out, const T& value) {
     return FormatDecimal(out, value);
   } else if constexpr (std::same_as<T, WholeText>) {
     return FormatFixed6(out, value);
-  } else if constexpr (std::floating_point<T>) {
-    return FormatFixed6(out, static_cast<double>(value));
-  } else if constexpr (std::is_signed_v<T>) {
-    return FormatDecimal(out, static_cast<std::int64_t>(value));
+  } else if constexpr (std::same_as<T, std::uint8_t>) {
+    return FormatHex(out, value);
   } else {
-    return FormatHex(out, static_cast<std::uint64_t>(value));
+    return FormatDecimal(out, static_cast<std::int64_t>(value));
   }
 }
 
@@ -150,6 +148,33 @@ inline char* PrintPieces(char* at, std::index_sequence<kIndex...>, const Args&..
   return Literal<kTemplate, sizeof...(Args)>(at);
 }
 
+// The plain rule: the template read at run time, one character after another, as printf reads
+// its format; each argument is formatted apart and copied in at its conversion.
+template <FixedString kSource, typename... Args>
+inline char* PrintPlainAt(char* at, const Args&... args) {
+  char texts[sizeof...(Args) + 1][kMaxCounterLength];
+  std::size_t lengths[sizeof...(Args) + 1] = {};
+  std::size_t next = 0;
+  ((lengths[next] = static_cast<std::size_t>(Convert(texts[next], args) - texts[next]), ++next),
+   ...);
+  next = 0;
+  for (std::size_t i = 0; i + 1 < sizeof kSource.text; ++i) {
+    const char c = kSource.text[i];
+    if (c == '\n') {
+      *at++ = '\r';
+      *at++ = '\n';
+    } else if (c != '%') {
+      *at++ = c;
+    } else {
+      i += kSource.text[i + 1] == 'l' ? 2 : 1;
+      std::memcpy(at, texts[next], lengths[next]);
+      at += lengths[next];
+      ++next;
+    }
+  }
+  return at;
+}
+
 template <FixedString kSource, typename... Args>
 consteval bool Matches() {
   constexpr const auto& kTemplate = kParsed<kSource>;
@@ -171,12 +196,13 @@ inline constexpr std::size_t kMostText =
 
 // Writes `kSource` with `args` in place of its conversions at `at`, which has room for
 // kMostText<kSource, Args...> bytes, and returns the end of the text. The arguments must match
-// the conversions in number and kind: a signed integer (or a DecimalCounter) for
-// %d and %ld, an unsigned one for %x, a floating-point value (or the WholeText of one) for %f.
+// the conversions in number and kind: a signed integer (or a DecimalCounter) for %d and %ld, a
+// std::uint8_t for %x, a WholeText for %f.
 template <FixedString kSource, typename... Args>
 inline char* PrintAt(char* at, const Args&... args) {
   static_assert(print_detail::Matches<kSource, Args...>(),
                 "an argument does not fit its conversion");
+  if constexpr (kPlainText) return print_detail::PrintPlainAt<kSource>(at, args...);
   return print_detail::PrintPieces<print_detail::kParsed<kSource>>(
       at, std::make_index_sequence<sizeof...(Args)>{}, args...);
 }
@@ -185,7 +211,7 @@ inline char* PrintAt(char* at, const Args&... args) {
 template <FixedString kSource, typename... Args>
 inline void Print(OutputWriter& out, const Args&... args) {
   constexpr std::size_t kMost = kMostText<kSource, Args...>;
-  static_assert(kMost <= OutputWriter::kCapacity);
+  static_assert(kMost <= kMinOutputCapacity);
   CommitText(out, PrintAt<kSource>(ReserveText(out, kMost), args...));
 }
 

@@ -1,7 +1,12 @@
+#include "driver/batch_options.h"
+#include "driver/batch_run.h"
 #include "driver/run_conversion.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
   quelmor::platform::PrepareProcess();
-  return quelmor::RunConversion(quelmor::platform::CommandLineArguments(argc, argv));
+  const std::vector<std::string> arguments = quelmor::platform::CommandLineArguments(argc, argv);
+  // The batch mode only when an option asks for it: the single run stays as it always was.
+  if (quelmor::WantsBatchMode(arguments)) return quelmor::RunBatch(arguments);
+  return quelmor::RunConversion(arguments);
 }

@@ -17,6 +17,10 @@ inline constexpr char kCannotWriteOutput[] = "cannot write outputfile\n";
 // `arguments` holds the program's name first.
 int RunConversion(const std::vector<std::string>& arguments);
 
+// False when the environment asks that a failure never wait (QUELMOR_NO_WAIT set, not to "" or
+// "0").
+bool KeyWaitIsWanted();
+
 // Shows the message (its line end stored as CR LF, like all console text), waits for one key
 // press on the console and ends the process with status 1.
 [[noreturn]] void FailAndWait(const char* message);

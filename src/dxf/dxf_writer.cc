@@ -7,7 +7,8 @@ namespace quelmor {
 namespace {
 
 // The target's layer as text, formatted again only when the layer has changed: the entities of
-// one layer come in long runs.
+// one layer come in long runs. Formatted for every entity instead, convert_bench's dense model
+// takes 40 % longer and mixed 24 % (bench/RESULTS.md, 2026-12-19).
 const DecimalCounter& LayerText(EntityTarget& target) {
   if (target.layerText.value != target.layer || target.layerText.length == 0) {
     target.layerText = DecimalText(target.layer);
@@ -27,14 +28,15 @@ constexpr FixedString kPoint2 = "12\n%f\n22\n%f\n32\n%f\n";
 constexpr FixedString kPoint3 = "13\n%f\n23\n%f\n33\n%f\n";
 
 // The coordinates are written from their texts, short enough for a whole entity to fit in the
-// smallest buffer the writer is built with.
+// smallest buffer a writer may have.
 constexpr std::size_t kMostPoint = kMostText<kPoint0, WholeText, WholeText, WholeText>;
 constexpr std::size_t kMostLine = kMostText<kLineHead, DecimalCounter> + 2 * kMostPoint;
 constexpr std::size_t kMostFace = kMostText<kFaceHead, DecimalCounter> + 4 * kMostPoint;
 constexpr std::size_t kMostVertex = kMostText<kVertexHead, DecimalCounter> + kMostPoint;
-static_assert(kMostFace <= OutputWriter::kCapacity && kMostLine <= OutputWriter::kCapacity);
+static_assert(kMostFace <= kMinOutputCapacity && kMostLine <= kMinOutputCapacity);
 
-// WritePointGroups at `at`, which has room for kMostPoint bytes.
+// The point `text` under the groups 10 + digit, 20 + digit and 30 + digit, at `at`, which has
+// room for kMostPoint bytes.
 inline char* PointGroupsAt(char* at, const PointText& text, int digit) {
   const WholeText x = text.x;
   const WholeText y = text.y;
@@ -77,10 +79,6 @@ void WriteDxfPrologue(OutputWriter& dxf) {
 
 void WriteDxfTrailer(OutputWriter& dxf) {
   Print<"0\nENDSEC\n0\nEOF\n">(dxf);
-}
-
-void WritePointGroups(OutputWriter& dxf, const PointText& text, int digit) {
-  CommitText(dxf, PointGroupsAt(ReserveText(dxf, kMostPoint), text, digit));
 }
 
 void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end) {

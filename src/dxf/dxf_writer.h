@@ -67,9 +67,6 @@ inline constexpr std::size_t kMostPolylineVertices = 255;
 // kMostPolylineVertices), and SEQEND on layer 0.
 void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t count);
 
-// The point `text` under the groups 10 + digit, 20 + digit and 30 + digit.
-void WritePointGroups(OutputWriter& dxf, const PointText& text, int digit);
-
 }  // namespace quelmor
 
 #endif  // QUELMOR_DXF_DXF_WRITER_H_

@@ -27,7 +27,7 @@ inline void ConsoleNote(ConversionState& state, const Args&... args) {
 // compare the two.
 inline void NoteUnrecognisedPosition(OutputWriter& console, std::int64_t position,
                                      std::uint8_t candidate) {
-  Print<kUnrecognisedLine>(console, position, unsigned{candidate});
+  Print<kUnrecognisedLine>(console, position, candidate);
 }
 
 }  // namespace quelmor

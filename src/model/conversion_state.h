@@ -1,4 +1,5 @@
-// All the state of one conversion, alive for the whole run.
+// All the state of one conversion, alive for the whole run. The words for it (pass, scan
+// position, lead byte, window, vertex slot, layer, pen) are those of docs/format.md.
 #ifndef QUELMOR_MODEL_CONVERSION_STATE_H_
 #define QUELMOR_MODEL_CONVERSION_STATE_H_
 
@@ -20,21 +21,14 @@ struct ScanWindow {
   std::size_t fileBytes = 0;  // how many of the first kWindowSize bytes are the file's
 };
 
-// Scratch space for the corners of one face list.
-struct CornerList {
-  std::int32_t slot[kVertexSlots] = {};
-};
-
 struct ConversionState {
   ModelStream model;
   OutputWriter* trace = nullptr;
   OutputWriter* console = nullptr;
   // Offset of the lead byte of the current pass; a record found in it begins one byte later.
   std::int64_t scanPosition = 0;  // set to the scan start by ConvertModel
-  std::uint8_t leadByte = 0;
   ScanWindow window;
   VertexTable vertexTable;
-  CornerList cornerList;
   // The drawing's writer, the vertex table's point texts and the layer of every entity but
   // SEQEND (see layer_rules.h).
   EntityTarget drawing{.points = vertexTable.text, .values = vertexTable.value};

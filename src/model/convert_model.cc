@@ -1,5 +1,6 @@
 #include "model/convert_model.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "dxf/dxf_writer.h"
@@ -10,11 +11,14 @@ namespace quelmor {
 
 ConversionOutcome ConvertModel(ByteSource model, const ConversionSinks& sinks,
                                std::int64_t scan_start) {
-  OutputWriter dxf{.sink = sinks.dxf};
-  OutputWriter trace{.sink = sinks.trace};
-  OutputWriter console{.sink = sinks.console, .unbuffered = sinks.consoleUnbuffered};
+  const std::size_t capacity = std::max(sinks.buffers.output, kMinOutputCapacity);
+  OutputWriter dxf{.sink = sinks.dxf, .capacity = capacity};
+  OutputWriter trace{.sink = sinks.trace, .capacity = capacity};
+  OutputWriter console{
+      .sink = sinks.console, .unbuffered = sinks.consoleUnbuffered, .capacity = capacity};
   auto state = std::make_unique<ConversionState>();
   state->model.source = model;
+  state->model.capacity = sinks.buffers.model;
   state->scanPosition = scan_start;
   state->drawing.out = &dxf;
   state->drawing.observer = sinks.observer;

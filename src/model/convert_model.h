@@ -3,6 +3,7 @@
 #ifndef QUELMOR_MODEL_CONVERT_MODEL_H_
 #define QUELMOR_MODEL_CONVERT_MODEL_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/byte_io.h"
@@ -13,6 +14,16 @@ namespace quelmor {
 // Where the scan starts: the bytes before it are the file's header, which holds no record.
 inline constexpr std::int64_t kScanStart = 6000;
 
+// The sizes of the conversion's buffers, which each front end chooses for its outputs: the
+// command line's are the defaults (256 KiB, where a system call costs much beside the copying
+// of the text); the page's outputs take 4 MiB (each piece of output becomes a Blob, which costs
+// a round trip to the browser); the fuzz target's are the smallest, so that short inputs often
+// meet the buffers' ends.
+struct BufferSizes {
+  std::size_t model = 256 * 1024;   // the buffer over the model file; at least kMinModelBuffer
+  std::size_t output = 256 * 1024;  // each writer's; at least kMinOutputCapacity
+};
+
 struct ConversionSinks {
   ByteSink dxf;
   ByteSink trace;
@@ -20,6 +31,7 @@ struct ConversionSinks {
   bool consoleUnbuffered = false;  // a terminal sees each console line at once
   // Told of every entity the drawing receives; none when its `entity` is null.
   EntityObserver observer{};
+  BufferSizes buffers{};
 };
 
 // Which outputs lost text. Console text that cannot be written is dropped and not reported.

@@ -26,17 +26,17 @@ void FaceList(ConversionState& state) {
     EmitFace(state.drawing, corner(0), corner(1), corner(2), corner(0));
     return;
   }
-  std::int32_t* k = state.cornerList.slot;
-  for (int i = 0; i < count; ++i) k[i] = corner(i);
   if (count == 4) {
-    EmitFace(state.drawing, k[0], k[1], k[2], k[3]);
+    EmitFace(state.drawing, corner(0), corner(1), corner(2), corner(3));
     return;
   }
-  EmitFace(state.drawing, k[0], k[1], k[2], k[0]);
+  // A fan of triangles around corner 0.
+  const std::int32_t first = corner(0);
+  EmitFace(state.drawing, first, corner(1), corner(2), first);
   for (int j = 3; j < count; ++j) {
-    EmitFace(state.drawing, k[0], k[j - 1], k[j], k[0]);
+    EmitFace(state.drawing, first, corner(j - 1), corner(j), first);
     if constexpr (kPrintsFanValues) {
-      ConsoleNote<kConsoleFanValue>(state, state.vertexTable.text[k[0]].z);
+      ConsoleNote<kConsoleFanValue>(state, state.vertexTable.text[first].z);
     }
   }
 }

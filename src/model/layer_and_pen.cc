@@ -37,14 +37,14 @@ void OnLineTo(ConversionState& state) {
 void OnViewEffect24(ConversionState& state) {
   const std::uint8_t code = state.window.bytes[kEffectCodeByte];
   ApplyViewEffect24(state.drawing.layer, code);
-  TraceLine<kTraceViewEffect24>(state, TracePosition(state), unsigned{code});
+  TraceLine<kTraceViewEffect24>(state, TracePosition(state), code);
 }
 
 void OnViewEffect39(ConversionState& state) {
   const std::uint8_t code = state.window.bytes[kEffectCodeByte];
   const std::uint8_t look_ahead = state.window.bytes[kLookAheadByte];
   ApplyViewEffect39(state.drawing.layer, code, look_ahead);
-  TraceLine<kTraceViewEffect39>(state, TracePosition(state), unsigned{code});
+  TraceLine<kTraceViewEffect39>(state, TracePosition(state), code);
 }
 
 }  // namespace quelmor

@@ -5,6 +5,8 @@
 namespace quelmor {
 
 bool StartModelStream(ModelStream& stream, std::uint64_t offset) {
+  if (stream.capacity < kMinModelBuffer) stream.capacity = kMinModelBuffer;
+  stream.buffer = std::make_unique<std::uint8_t[]>(stream.capacity + 1 + kRecordReach);
   stream.bufferStart = offset;
   stream.filled = 0;
   stream.ended = false;
@@ -26,9 +28,9 @@ void RefillModelStream(ModelStream& stream, std::uint64_t position) {
     if (gap > 0 && !stream.source.skip(stream.source.context, gap)) stream.ended = true;
   }
   stream.bufferStart = position;
-  while (!stream.ended && stream.filled < ModelStream::kCapacity) {
+  while (!stream.ended && stream.filled < stream.capacity) {
     const std::size_t got = stream.source.read(stream.source.context, buffer + stream.filled,
-                                               ModelStream::kCapacity - stream.filled);
+                                               stream.capacity - stream.filled);
     if (got == 0) {
       stream.ended = true;
     } else {

@@ -17,26 +17,24 @@ inline constexpr std::size_t kWindowSize = 2048;
 // 3066 bytes) fits, so a list longer than the window is still decoded from the file's own bytes.
 inline constexpr std::size_t kRecordReach = 3072;
 
-// The fuzz build makes the buffer small, so that every input crosses refills.
-#ifndef QUELMOR_MODEL_BUFFER_BYTES
-#define QUELMOR_MODEL_BUFFER_BYTES (256 * 1024)
-#endif
+// The smallest buffer over the model file: a pass must fit in it.
+inline constexpr std::size_t kMinModelBuffer = 4096;
+static_assert(kMinModelBuffer > kRecordReach, "a pass must fit in the buffer");
 
 struct ModelStream {
-  static constexpr std::size_t kCapacity = QUELMOR_MODEL_BUFFER_BYTES;
-  static_assert(kCapacity > kRecordReach, "a pass must fit in the buffer");
-
   ByteSource source;
-  // kCapacity bytes of the file, then room for the zero bytes that stand in for what lies
-  // past the file's end.
-  std::unique_ptr<std::uint8_t[]> buffer =
-      std::make_unique<std::uint8_t[]>(kCapacity + 1 + kRecordReach);
+  // How many of the file's bytes the buffer holds at most, at least kMinModelBuffer; set before
+  // StartModelStream, which makes the buffer.
+  std::size_t capacity = kMinModelBuffer;
+  // `capacity` bytes of the file, then room for the zero bytes that stand in for what lies past
+  // the file's end.
+  std::unique_ptr<std::uint8_t[]> buffer;
   std::uint64_t bufferStart = 0;  // file offset of buffer[0]
   std::size_t filled = 0;         // bytes of the file in the buffer
   bool ended = false;             // the source has nothing more
 };
 
-// Moves the source to `offset`; false when that fails.
+// Makes the buffer and moves the source to `offset`; false when that fails.
 bool StartModelStream(ModelStream& stream, std::uint64_t offset);
 
 // Drops what lies before `position` and reads on from the source.

@@ -1,5 +1,6 @@
 // The record table: which opcodes exist, how each is guarded, how long each record is and which
-// handler decodes it, in the order in which they are tested.
+// handler decodes it (docs/format.md names the columns). A record is found by looking its opcode
+// up (kIndexByOpcode below), so the rows' order means nothing.
 #ifndef QUELMOR_MODEL_RECORD_TABLE_H_
 #define QUELMOR_MODEL_RECORD_TABLE_H_
 

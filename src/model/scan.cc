@@ -6,12 +6,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/plain_text.h"
+#include "base/zero_bytes.h"
 #include "model/console_lines.h"
 #include "model/record_table.h"
 
 namespace quelmor {
 
 namespace {
+
+// The runs of unrecognised positions are the garbage model's whole work: formatted one line per
+// position instead (NoteUnrecognisedPosition, the plain rule), convert_bench's garbage model
+// takes five times as long (+400 %) and mixed +168 % (bench/RESULTS.md, 2026-12-19). Measured
+// alone against its plain form, the tails looked up below gain 28 % on garbage (FormatHex for
+// each line instead), and the zero-byte pre-test 57 % (every pass looked up in the table).
 
 // What follows the position in the line of each byte value: the text between the two
 // conversions, the byte's digits and the line end, in bytes 0 to 6, and their count in byte 7.
@@ -30,7 +38,8 @@ constexpr std::array<std::uint64_t, 256> kLineTails = [] {
     for (std::size_t i = 0; i < kLine.pieceLength[1]; ++i) {
       text[length++] = kLine.literal[kLine.pieceStart[1] + i];
     }
-    length = static_cast<std::size_t>(FormatHex(text + length, byte) - text);
+    length =
+        static_cast<std::size_t>(FormatHex(text + length, static_cast<std::uint8_t>(byte)) - text);
     for (std::size_t i = 0; i < kLine.pieceLength[2]; ++i) {
       text[length++] = kLine.literal[kLine.pieceStart[2] + i];
     }
@@ -47,16 +56,8 @@ constexpr std::array<std::uint64_t, 256> kLineTails = [] {
 // before the last, the last, 5 after), and the words copied whole reach 27 bytes.
 constexpr std::size_t kLineRoom = 32;
 // Lines formatted into the console buffer between two checks of its room.
-constexpr std::size_t kLinesPerReservation =
-    std::min<std::size_t>(64, OutputWriter::kCapacity / kLineRoom);
-static_assert(kLinesPerReservation >= 1);
-
-// The top bit of each byte of `word` that is zero, and no other bit.
-constexpr std::uint64_t ZeroBytes(std::uint64_t word) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  return ~(((word & kLow7) + kLow7) | word | kLow7);
-}
-static_assert(ZeroBytes(0x00FF018000007F10u) == 0x8000000080800000u);
+constexpr std::size_t kLinesPerReservation = 64;
+static_assert(kLinesPerReservation * kLineRoom <= kMinOutputCapacity);
 
 // The passes from window byte 0 on that find no record, this one (which found none) first,
 // up to `last`: where a later pass's recognition bytes would reach past the file bytes of
@@ -147,7 +148,14 @@ void DispatchRecord(ConversionState& state) {
   const std::uint8_t* window = state.window.bytes;
   const RecordSpec* row = FindRecord(window);
   if (row == nullptr) {
-    ReportUnrecognisedRun(state);
+    // Not `if constexpr`: the fast path stays compiled, and checked, in the plain build too.
+    if (kPlainText) {
+      NoteUnrecognisedPosition(*state.console, state.scanPosition, window[0]);
+      state.scanPosition += 1;
+      state.unrecognisedPositions += 1;
+    } else {
+      ReportUnrecognisedRun(state);
+    }
     return;
   }
   if (row->handler != nullptr) row->handler(state);
@@ -166,7 +174,6 @@ void ScanModel(ConversionState& state) {
     const std::uint8_t* lead =
         BytesAt(state.model, static_cast<std::uint64_t>(state.scanPosition), &available);
     if (lead == nullptr) return;  // no lead byte: the file is exhausted
-    state.leadByte = lead[0];
     state.window.bytes = lead + 1;
     state.window.fileBytes = available - 1 < kWindowSize ? available - 1 : kWindowSize;
     if (state.window.fileBytes < 2) {

@@ -1,4 +1,5 @@
 // POSIX side of the platform layer.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -16,6 +18,8 @@ namespace quelmor::platform {
 
 const std::string_view kPathSeparators = "/";
 const std::string_view kHelpSlashOption = "";
+const std::string_view kLineEnd = "\n";
+const bool kPathsIgnoreCase = false;
 
 namespace {
 
@@ -31,6 +35,10 @@ constexpr int kKeySequenceMillis = 50;
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
+}
+
+std::vector<std::string> ExpandBatchArgument(const std::string& argument) {
+  return {argument};
 }
 
 void PrepareProcess() {
@@ -189,6 +197,172 @@ bool StdoutIsConsole() {
 
 bool WriteStdout(const void* data, std::size_t size) {
   return WriteAll(STDOUT_FILENO, data, size);
+}
+
+PathInfo QueryPath(const std::string& path) {
+  PathInfo info;
+  struct stat link;
+  if (lstat(path.c_str(), &link) != 0) return info;
+  info.isLink = S_ISLNK(link.st_mode);
+  struct stat target = link;
+  if (info.isLink && stat(path.c_str(), &target) != 0) {
+    info.kind = PathKind::kOther;  // a link to nothing
+    return info;
+  }
+  info.kind = S_ISREG(target.st_mode)   ? PathKind::kFile
+              : S_ISDIR(target.st_mode) ? PathKind::kFolder
+                                        : PathKind::kOther;
+  info.size = static_cast<std::uint64_t>(target.st_size);
+  info.device = static_cast<std::uint64_t>(target.st_dev);
+  info.fileId = static_cast<std::uint64_t>(target.st_ino);
+  return info;
+}
+
+bool ListFolder(const std::string& path, std::vector<std::string>* names) {
+  DIR* folder = opendir(path.c_str());
+  if (folder == nullptr) return false;
+  names->clear();
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names->emplace_back(name);
+  }
+  closedir(folder);
+  return true;
+}
+
+std::string LinkedPath(const std::string& path) {
+  // As many links as the system itself follows before it gives up (ELOOP).
+  constexpr int kMaxLinks = 40;
+  std::string current = path;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat info;
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    std::string target(static_cast<std::size_t>(info.st_size) + 256, '\0');
+    const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return current;
+    target.resize(static_cast<std::size_t>(length));
+    const std::size_t folder_end = current.find_last_of('/');
+    if (target.empty() || target[0] == '/' || folder_end == std::string::npos) {
+      current = target;
+    } else {
+      current = current.substr(0, folder_end + 1) + target;
+    }
+  }
+  return current;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char* here = getcwd(nullptr, 0);
+  if (here == nullptr) return path;
+  std::string absolute = here;
+  std::free(here);
+  if (absolute.back() != '/') absolute.push_back('/');
+  return absolute + path;
+}
+
+bool MakeFolders(const std::string& path) {
+  // Each parent in turn, so that a folder made meanwhile by someone else is no failure.
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (end == std::string::npos) break;
+  }
+  return QueryPath(path).kind == PathKind::kFolder;
+}
+
+bool CreateNewFile(const std::string& path, File* file, bool* existed) {
+  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
+  *existed = fd == -1 && errno == EEXIST;
+  if (fd == -1) return false;
+  file->handle = fd;
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  return unlink(path.c_str()) == 0;
+}
+
+bool StderrIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
+
+bool WriteStderr(const void* data, std::size_t size) {
+  return WriteAll(STDERR_FILENO, data, size);
+}
+
+namespace {
+
+// A signal handler may do next to nothing safely: it writes the signal's number into this pipe,
+// and a thread that waits on the pipe does the work. The pipe and the thread are the only state
+// of the watch (module state, because a handler can reach nothing else).
+constexpr int kEndRequestSignals[] = {SIGHUP, SIGINT, SIGTERM};
+int endRequestPipe[2] = {-1, -1};
+std::thread* endWatcher = nullptr;
+struct sigaction endActionsBefore[std::size(kEndRequestSignals)];
+
+void ForwardEndRequest(int signal_number) {
+  const int saved_errno = errno;
+  const auto byte = static_cast<unsigned char>(signal_number);
+  if (write(endRequestPipe[1], &byte, 1) != 1) {
+    // Nothing a handler could do about it.
+  }
+  errno = saved_errno;
+}
+
+}  // namespace
+
+void WatchEndRequests(void (*on_end)(void* context), void* context) {
+  if (endWatcher != nullptr || pipe(endRequestPipe) != 0) return;
+  fcntl(endRequestPipe[0], F_SETFD, FD_CLOEXEC);
+  fcntl(endRequestPipe[1], F_SETFD, FD_CLOEXEC);
+  endWatcher = new std::thread([on_end, context] {
+    unsigned char byte = 0;
+    ssize_t got;
+    do {
+      got = read(endRequestPipe[0], &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1 || byte == 0) return;  // the watch was stopped
+    on_end(context);
+    // The process ends as the signal would have ended it, so that the caller sees which one.
+    const int signal_number = byte;
+    signal(signal_number, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
+    kill(getpid(), signal_number);
+    _exit(128 + signal_number);
+  });
+  struct sigaction forwarding = {};
+  forwarding.sa_handler = ForwardEndRequest;
+  forwarding.sa_flags = SA_RESTART;
+  sigemptyset(&forwarding.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndRequestSignals); ++i) {
+    sigaction(kEndRequestSignals[i], &forwarding, &endActionsBefore[i]);
+  }
+}
+
+void StopWatchingEndRequests() {
+  if (endWatcher == nullptr) return;
+  for (std::size_t i = 0; i < std::size(kEndRequestSignals); ++i) {
+    sigaction(kEndRequestSignals[i], &endActionsBefore[i], nullptr);
+  }
+  const unsigned char stop = 0;
+  // A signal that came first has the watcher ending the process: the join never returns then.
+  if (write(endRequestPipe[1], &stop, 1) == 1) {
+    endWatcher->join();
+  } else {
+    endWatcher->detach();
+  }
+  delete endWatcher;
+  endWatcher = nullptr;
+  close(endRequestPipe[0]);
+  close(endRequestPipe[1]);
 }
 
 namespace {

@@ -10,10 +10,14 @@
 #include <cstdlib>
 #include <cwchar>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "platform/wide_text.h"
 #include "platform/windows_command_line.h"
+#include "platform/windows_wildcards.h"
 
 // The runtime's start-up would otherwise be allowed to expand wildcards in argv; the arguments
 // are taken from the command line itself anyway, and nothing may be globbed even in argv.
@@ -25,6 +29,8 @@ namespace quelmor::platform {
 
 const std::string_view kPathSeparators = "\\/:";
 const std::string_view kHelpSlashOption = "/?";
+const std::string_view kLineEnd = "\r\n";
+const bool kPathsIgnoreCase = true;
 
 namespace {
 
@@ -111,6 +117,28 @@ std::vector<std::string> CommandLineArguments(int, char**) {
     arguments.push_back(Utf8FromWide(argument));
   }
   return arguments;
+}
+
+std::vector<std::string> ExpandBatchArgument(const std::string& argument) {
+  const std::optional<WildcardArgument> wildcard = FindWildcard(argument);
+  if (!wildcard) return {argument};
+  // Every entry of the folder, matched by our own rules: the system's matching would also
+  // match the short 8.3 alias of a name ("*.mdl" taking "notes.mdlx" through NOTES~1.MDL).
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(WidePath(wildcard->folder + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return {argument};
+  std::vector<std::string> names;
+  do {
+    // Hidden and system entries (desktop.ini, Thumbs.db) are left out, as cmd's own commands
+    // leave them out of a wildcard.
+    if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0) continue;
+    const std::wstring_view name(entry.cFileName);
+    names.push_back(Utf8FromWide(std::u16string(name.begin(), name.end())));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::vector<std::string> paths = ExpandWildcard(*wildcard, std::move(names));
+  if (paths.empty()) paths.push_back(argument);
+  return paths;
 }
 
 bool OpenModelFile(const std::string& path, File* file) {
@@ -244,6 +272,167 @@ bool StdoutIsConsole() {
 
 bool WriteStdout(const void* data, std::size_t size) {
   return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
+}
+
+PathInfo QueryPath(const std::string& path) {
+  PathInfo info;
+  const std::wstring wide = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return info;
+  info.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  // Opened for its identity only, through any link.
+  const HANDLE handle = OpenForIdentity(path);
+  BY_HANDLE_FILE_INFORMATION about;
+  if (handle == INVALID_HANDLE_VALUE) {
+    info.kind = PathKind::kOther;
+    return info;
+  }
+  const bool known = GetFileInformationByHandle(handle, &about) != 0;
+  const DWORD type = GetFileType(handle);
+  CloseHandle(handle);
+  if (!known || type != FILE_TYPE_DISK) {
+    info.kind = PathKind::kOther;
+    return info;
+  }
+  info.kind = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder
+                                                                       : PathKind::kFile;
+  info.size = (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
+  info.device = about.dwVolumeSerialNumber;
+  info.fileId = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
+  return info;
+}
+
+bool ListFolder(const std::string& path, std::vector<std::string>* names) {
+  std::wstring pattern = WidePath(path);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' &&
+      pattern.back() != L':') {
+    pattern += L'\\';
+  }
+  pattern += L'*';
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  names->clear();
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    names->push_back(Utf8FromWide(std::u16string(name.begin(), name.end())));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return true;
+}
+
+std::string LinkedPath(const std::string& path) {
+  // Links are rare on Windows and need rights to make; an output named by one is replaced.
+  return path;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return path;
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return Utf8FromWide(std::u16string(full.begin(), full.end()));
+}
+
+bool MakeFolders(const std::string& path) {
+  // Each parent in turn, skipping a drive ("C:") or a server share's leading separators.
+  for (std::size_t end = path.find_first_of("\\/", 1);; end = path.find_first_of("\\/", end + 1)) {
+    const std::string part = path.substr(0, end);
+    if (!part.empty() && part.back() != ':' && part.find_first_not_of("\\/") != std::string::npos &&
+        !CreateDirectoryW(WidePath(part).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_ACCESS_DENIED) {
+      return false;
+    }
+    if (end == std::string::npos) break;
+  }
+  return QueryPath(path).kind == PathKind::kFolder;
+}
+
+bool CreateNewFile(const std::string& path, File* file, bool* existed) {
+  // FILE_SHARE_DELETE: an end request may remove it while it is still open.
+  const HANDLE handle =
+      CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  *existed = handle == INVALID_HANDLE_VALUE &&
+             (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  *file = FromHandle(handle);
+  return true;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool RemoveFile(const std::string& path) {
+  return DeleteFileW(WidePath(path).c_str()) != 0;
+}
+
+bool StderrIsTerminal() {
+  DWORD mode;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+bool WriteStderr(const void* data, std::size_t size) {
+  return WriteAll(GetStdHandle(STD_ERROR_HANDLE), data, size);
+}
+
+namespace {
+
+// The console calls the handler on a thread of its own; what it needs is kept here, since a
+// handler receives nothing else.
+struct EndWatch {
+  std::mutex lock;
+  void (*onEnd)(void* context) = nullptr;
+  void* context = nullptr;
+};
+EndWatch& TheEndWatch() {
+  static EndWatch watch;
+  return watch;
+}
+
+BOOL WINAPI HandleEndRequest(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      break;
+    default:
+      return FALSE;
+  }
+  EndWatch& watch = TheEndWatch();
+  {
+    const std::lock_guard<std::mutex> held(watch.lock);
+    if (watch.onEnd == nullptr) return FALSE;
+    watch.onEnd(watch.context);
+  }
+  // The status an interrupted console program ends with.
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
+}
+
+}  // namespace
+
+void WatchEndRequests(void (*on_end)(void* context), void* context) {
+  EndWatch& watch = TheEndWatch();
+  {
+    const std::lock_guard<std::mutex> held(watch.lock);
+    watch.onEnd = on_end;
+    watch.context = context;
+  }
+  SetConsoleCtrlHandler(HandleEndRequest, TRUE);
+}
+
+void StopWatchingEndRequests() {
+  SetConsoleCtrlHandler(HandleEndRequest, FALSE);
+  EndWatch& watch = TheEndWatch();
+  const std::lock_guard<std::mutex> held(watch.lock);
+  watch.onEnd = nullptr;
 }
 
 void WaitForKeyPress() {

@@ -34,6 +34,15 @@ void PrepareProcess();
 // are UTF-8 on every platform. On POSIX it is argv as handed over.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// The paths that one MODEL or FOLDER argument of a batch run stands for; only batch mode calls
+// this, a single run takes its argument as it is. On Windows, where the shell hands `*` and `?`
+// over as typed, an argument whose last part holds them is expanded (windows_wildcards.h): the
+// matching entries of its folder, hidden and system ones left out, sorted by name; the argument
+// itself, unchanged, when nothing matches or the folder cannot be listed, so that it fails as a
+// model that cannot be opened. On POSIX, where the shell has expanded them already, the
+// argument itself.
+std::vector<std::string> ExpandBatchArgument(const std::string& argument);
+
 // Opens an existing regular file for binary reading, positioned at its start. Fails for a
 // directory, a missing file or any other error.
 bool OpenModelFile(const std::string& path, File* file);
@@ -78,6 +87,67 @@ bool StdoutIsConsole();
 
 // Writes all `size` bytes to standard output; false when they could not all be written.
 bool WriteStdout(const void* data, std::size_t size);
+
+// --- What the batch mode needs besides: folders, whole-file replacement, standard error and
+// the signals that end a process.
+
+// The platform's own line end for new texts: "\n" on POSIX, "\r\n" on Windows.
+extern const std::string_view kLineEnd;
+
+// True where the file system takes two names that differ only in case for one file (Windows).
+extern const bool kPathsIgnoreCase;
+
+enum class PathKind : std::uint8_t { kMissing, kFile, kFolder, kOther };
+
+// What a path names, with symbolic links followed; `isLink` tells whether the path itself is
+// one. `device` and `fileId` together tell one file from another (as NamesSameFile compares).
+struct PathInfo {
+  PathKind kind = PathKind::kMissing;
+  bool isLink = false;
+  std::uint64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t fileId = 0;
+};
+PathInfo QueryPath(const std::string& path);
+
+// The names in a folder, "." and ".." left out, in no particular order; false when it cannot
+// be read.
+bool ListFolder(const std::string& path, std::vector<std::string>* names);
+
+// The path with its symbolic links followed to the name that a write through it reaches, also
+// when that file does not exist yet; the path itself when it is no link. (Windows: the path
+// itself.)
+std::string LinkedPath(const std::string& path);
+
+// The path made absolute against the current directory; lexically only, links untouched.
+std::string AbsolutePath(const std::string& path);
+
+// Creates the folder and any missing parents; true when it exists as a folder afterwards.
+bool MakeFolders(const std::string& path);
+
+// Creates a file that must not exist yet, for binary writing; `*existed` tells whether that was
+// why it failed.
+bool CreateNewFile(const std::string& path, File* file, bool* existed);
+
+// Gives the closed file `from` the name `to` in one step, replacing a file of that name.
+bool RenameFile(const std::string& from, const std::string& to);
+
+// Removes a file (not a folder); false when it could not.
+bool RemoveFile(const std::string& path);
+
+// True when standard error is a terminal or console.
+bool StderrIsTerminal();
+
+// Writes all `size` bytes to standard error.
+bool WriteStderr(const void* data, std::size_t size);
+
+// From now on, a request to end the process (SIGINT, SIGTERM, SIGHUP on POSIX; Ctrl+C,
+// Ctrl+Break and a closed console window on Windows) calls `on_end(context)` on a thread of
+// its own, where locks may be taken, and then ends the process as that request ends it
+// (POSIX: the signal's own default action; Windows: the status of an interrupted program).
+// StopWatchingEndRequests undoes this.
+void WatchEndRequests(void (*on_end)(void* context), void* context);
+void StopWatchingEndRequests();
 
 // Waits for one key press on the console's own keyboard, not on standard input, with echo, line
 // input and the interrupt key switched off for the wait, and restores the console's mode

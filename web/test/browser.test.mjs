@@ -125,7 +125,7 @@ async function canvasPicture(page) {
 test('every example and 30 generated models: the downloads equal the native outputs, the zip holds them all', async () => {
   const generated = join(work, 'generated');
   execFileSync('mkdir', ['-p', generated]);
-  execFileSync(join(build, 'tests/readers/make_models'), ['20261218', '30', generated]);
+  execFileSync(join(build, 'testkit/make_models'), ['20261218', '30', generated]);
   const examples = readdirSync(join(root, 'examples')).filter((f) => f.endsWith('.mdl')).map((f) => join(root, 'examples', f));
   const models = readdirSync(generated).filter((f) => f.endsWith('.mdl')).map((f) => join(generated, f));
   const all = [...examples, ...models];

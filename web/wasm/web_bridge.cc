@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "base/plain_text.h"
+#include "base/zero_bytes.h"
 #include "model/convert_model.h"
 #include "model/output_name.h"
 #include "view_geometry.h"
@@ -37,18 +39,15 @@ struct OutputTally {
 };
 
 // The line ends in [data, end): eight bytes at a time, as the WebAssembly build does not
-// vectorise the plain count, and the console and trace outputs run to hundreds of MiB.
+// vectorise the plain count, and the console and trace outputs run to hundreds of MiB (the page
+// on the 16 MiB garbage model: 341 ms with the plain count, 323 ms with this; bench/RESULTS.md).
 std::uint64_t CountLineEnds(const char* data, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
   std::uint64_t count = 0;
+  if (quelmor::kPlainText) return static_cast<std::uint64_t>(std::count(data, end, '\n'));
   for (; end - data >= 8; data += 8) {
     std::uint64_t word;
     std::memcpy(&word, data, sizeof word);
-    const std::uint64_t x = word ^ (kOnes * '\n');
-    // The high bit of each byte of `t` is clear exactly where `x` has a zero byte.
-    const std::uint64_t t = ((x & kLow7) + kLow7) | x;
-    count += static_cast<std::uint64_t>(std::popcount(~t & ~kLow7));
+    count += static_cast<std::uint64_t>(std::popcount(quelmor::BytesEqualTo(word, '\n')));
   }
   return count + static_cast<std::uint64_t>(std::count(data, end, '\n'));
 }
@@ -107,6 +106,9 @@ WebConversion* quelmor_convert(double viewBudget) {
   sinks.dxf = {.context = &conversion->outputs[0], .write = TallyAndHand};
   sinks.trace = {.context = &conversion->outputs[1], .write = TallyAndHand};
   sinks.console = {.context = &conversion->outputs[2], .write = TallyAndHand};
+  // Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
+  // few, large pieces.
+  sinks.buffers.output = 4 * 1024 * 1024;
   sinks.observer = quelmor::web::ObserveInto(conversion->view);
   conversion->outcome = quelmor::ConvertModel(model, sinks);
   return conversion.release();

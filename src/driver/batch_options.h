@@ -1,0 +1,41 @@
+// The batch mode's command line: which command lines select it, and what they ask for.
+#ifndef QUELMOR_DRIVER_BATCH_OPTIONS_H_
+#define QUELMOR_DRIVER_BATCH_OPTIONS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelmor {
+
+struct BatchOptions {
+  std::vector<std::string> inputs;  // models and folders, in the order given
+  std::string outputDir;            // empty: each output beside its model
+  bool recursive = false;
+  bool trace = false;
+  bool listing = false;
+  bool quiet = false;
+  unsigned jobs = 0;   // 0: one per hardware thread
+  std::string report;  // empty: none; "-": standard output
+  bool help = false;
+  bool version = false;
+};
+
+// True when the argument is spelled as one of the batch mode's options (-b, --batch, -o,
+// --output-dir, -r, --recursive, --trace, --listing, -j, --jobs, -q, --quiet, --report, with an
+// attached value or with short flags run together).
+bool IsBatchOption(std::string_view argument);
+
+// True when the command line (program name first) asks for the batch mode: an argument before
+// any "--" that is a batch option. A single argument that names an existing file is a model,
+// whatever its spelling, as it always was.
+bool WantsBatchMode(const std::vector<std::string>& arguments);
+
+// Parses the command line (program name first). False with `*error` set, a one-line text that
+// names the option at fault, when it is wrong.
+bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* options,
+                       std::string* error);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_DRIVER_BATCH_OPTIONS_H_

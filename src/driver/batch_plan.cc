@@ -1,0 +1,223 @@
+#include "driver/batch_plan.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "driver/run_conversion.h"
+#include "model/output_name.h"
+#include "platform/platform.h"
+
+namespace quelmor {
+
+namespace {
+
+const char kSeparator = platform::kPathSeparators[0];
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (platform::kPathSeparators.find(folder.back()) != std::string_view::npos) {
+    return folder + name;
+  }
+  return folder + kSeparator + name;
+}
+
+bool HasModelSuffix(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string suffix = name.substr(name.size() - 4);
+  for (char& c : suffix) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return suffix == ".mdl";
+}
+
+std::string WithoutMessageEnd(const char* message) {
+  std::string text = message;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+struct Found {
+  std::string path;
+  std::string relativeDir;  // below the folder argument, with a trailing separator
+  bool readable = true;
+};
+
+void WalkFolder(const std::string& folder, const std::string& relative_dir, bool recursive,
+                std::vector<Found>* found) {
+  std::vector<std::string> names;
+  if (!platform::ListFolder(folder, &names)) {
+    found->push_back({folder, relative_dir, false});
+    return;
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = JoinPath(folder, name);
+    const platform::PathInfo info = platform::QueryPath(path);
+    if (info.kind == platform::PathKind::kFolder) {
+      // A link to a folder is not followed: it could lead back up the tree.
+      if (recursive && !info.isLink) {
+        WalkFolder(path, relative_dir + name + kSeparator, recursive, found);
+      }
+    } else if (info.kind == platform::PathKind::kFile && HasModelSuffix(name)) {
+      found->push_back({path, relative_dir});
+    }
+  }
+}
+
+// Two spellings of one path give one key: absolute, "." and ".." resolved by their names,
+// separators alike, and on a file system that ignores case, in lower case.
+std::string PathKey(const std::string& path) {
+  std::string absolute = platform::AbsolutePath(path);
+  for (char& c : absolute) {
+    if (platform::kPathSeparators.find(c) != std::string_view::npos && c != ':') c = '/';
+    if (platform::kPathsIgnoreCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= absolute.size()) {
+    std::size_t end = absolute.find('/', start);
+    if (end == std::string::npos) end = absolute.size();
+    const std::string part = absolute.substr(start, end - start);
+    if (part == "..") {
+      if (parts.size() > 1) parts.pop_back();
+    } else if (part != "." && (!part.empty() || parts.empty())) {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string key;
+  for (const std::string& part : parts) key += part + "/";
+  return key;
+}
+
+using Identity = std::pair<std::uint64_t, std::uint64_t>;
+
+struct OutputOwner {
+  std::size_t model;
+  std::string path;
+};
+
+void Refuse(PlannedModel& planned, std::string reason) {
+  if (!planned.failure.empty()) return;
+  planned.failure = "refused: " + std::move(reason);
+  planned.refused = true;
+}
+
+void CheckPlan(std::vector<PlannedModel>& plan) {
+  std::map<std::string, std::size_t> input_keys;
+  std::map<Identity, std::size_t> input_ids;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (plan[i].drawing.empty()) continue;
+    input_keys.emplace(PathKey(plan[i].model), i);
+    const platform::PathInfo info = platform::QueryPath(plan[i].model);
+    if (info.kind == platform::PathKind::kFile)
+      input_ids.emplace(Identity{info.device, info.fileId}, i);
+  }
+  std::map<std::string, OutputOwner> output_keys;
+  std::map<Identity, OutputOwner> output_ids;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    PlannedModel& planned = plan[i];
+    if (planned.drawing.empty()) continue;
+    for (const std::string* output : {&planned.drawing, &planned.trace, &planned.listing}) {
+      if (output->empty()) continue;
+      const std::string key = PathKey(platform::LinkedPath(*output));
+      const platform::PathInfo info = platform::QueryPath(*output);
+      const Identity id{info.device, info.fileId};
+      const bool exists = info.kind != platform::PathKind::kMissing;
+      // On an input: the single run's protection of its model, for every model of the run.
+      auto input = input_keys.find(key);
+      if (input == input_keys.end() && exists) {
+        const auto by_id = input_ids.find(id);
+        if (by_id != input_ids.end()) input = input_keys.find(PathKey(plan[by_id->second].model));
+      }
+      if (input != input_keys.end()) {
+        Refuse(planned, *output + " would overwrite the model " + plan[input->second].model);
+        continue;
+      }
+      // On another model's output: both are refused.
+      const OutputOwner* other = nullptr;
+      if (const auto same = output_keys.find(key); same != output_keys.end()) {
+        other = &same->second;
+      } else if (exists) {
+        if (const auto same_id = output_ids.find(id); same_id != output_ids.end()) {
+          other = &same_id->second;
+        }
+      }
+      if (other != nullptr && other->model != i) {
+        Refuse(planned, *output + " is also an output of " + plan[other->model].model);
+        Refuse(plan[other->model], other->path + " is also an output of " + planned.model);
+        continue;
+      }
+      output_keys.emplace(key, OutputOwner{i, *output});
+      if (exists) output_ids.emplace(id, OutputOwner{i, *output});
+    }
+  }
+}
+
+}  // namespace
+
+std::string BatchDrawingName(const std::string& model_path, const std::string& output_dir,
+                             const std::string& relative_dir) {
+  if (output_dir.empty()) return DeriveOutputName(model_path, platform::kPathSeparators);
+  const std::size_t name_start = model_path.find_last_of(platform::kPathSeparators) + 1;
+  return JoinPath(JoinPath(output_dir, relative_dir),
+                  DeriveOutputName(model_path.substr(name_start), platform::kPathSeparators));
+}
+
+const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std::string& path) {
+  const std::string key = PathKey(platform::LinkedPath(path));
+  const platform::PathInfo info = platform::QueryPath(path);
+  for (const PlannedModel& planned : plan) {
+    for (const std::string* named :
+         {&planned.model, &planned.drawing, &planned.trace, &planned.listing}) {
+      if (named->empty()) continue;
+      if (PathKey(platform::LinkedPath(*named)) == key) return &planned;
+      if (info.kind == platform::PathKind::kMissing) continue;
+      const platform::PathInfo other = platform::QueryPath(*named);
+      if (other.kind != platform::PathKind::kMissing && other.device == info.device &&
+          other.fileId == info.fileId) {
+        return &planned;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {
+  std::vector<Found> found;
+  for (const std::string& argument : options.inputs) {
+    for (const std::string& path : platform::ExpandBatchArgument(argument)) {
+      const platform::PathInfo info = platform::QueryPath(path);
+      if (info.kind == platform::PathKind::kFolder) {
+        WalkFolder(path, "", options.recursive, &found);
+      } else {
+        found.push_back({path, "", info.kind == platform::PathKind::kFile});
+      }
+    }
+  }
+  std::vector<PlannedModel> plan;
+  plan.reserve(found.size());
+  for (const Found& item : found) {
+    PlannedModel planned;
+    planned.model = item.path;
+    const platform::PathInfo info = platform::QueryPath(item.path);
+    if (!item.readable || info.kind != platform::PathKind::kFile) {
+      planned.failure = WithoutMessageEnd(kCannotOpenInput);
+      plan.push_back(std::move(planned));
+      continue;
+    }
+    planned.size = info.size;
+    planned.drawing = BatchDrawingName(item.path, options.outputDir, item.relativeDir);
+    const std::string name = planned.drawing.substr(0, planned.drawing.size() - 4);
+    if (options.trace) planned.trace = name + ".Dbg.txt";
+    if (options.listing) planned.listing = name + ".listing.txt";
+    if (!options.outputDir.empty())
+      planned.outputFolder = JoinPath(options.outputDir, item.relativeDir);
+    plan.push_back(std::move(planned));
+  }
+  CheckPlan(plan);
+  return plan;
+}
+
+}  // namespace quelmor

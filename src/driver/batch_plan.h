@@ -1,0 +1,44 @@
+// What a batch run will do, decided before any conversion starts: the models that its
+// arguments stand for, in order, the outputs of each, and which models are refused because an
+// output would land on another model's output or on an input of the run.
+#ifndef QUELMOR_DRIVER_BATCH_PLAN_H_
+#define QUELMOR_DRIVER_BATCH_PLAN_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/batch_options.h"
+
+namespace quelmor {
+
+struct PlannedModel {
+  std::string model;  // as named on the command line, or the folder's path joined with its own
+  // The outputs; the drawing is empty when the model cannot be opened. The trace log and the
+  // listing are empty unless asked for.
+  std::string drawing;
+  std::string trace;
+  std::string listing;
+  std::string outputFolder;  // made before the outputs are written (with --output-dir only)
+  // Set when the model is not converted: the reason, as its line gives it.
+  std::string failure;
+  bool refused = false;    // the failure is a refusal of the plan check
+  std::uint64_t size = 0;  // of the model file, for the progress
+};
+
+// The models in the order of the arguments; a folder's models sorted by name, a sub-folder's
+// (with --recursive) at the sub-folder's place among them. Each planned model is checked
+// against all the others.
+std::vector<PlannedModel> PlanBatch(const BatchOptions& options);
+
+// The planned model that `path` is the model file or an output of, if any.
+const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std::string& path);
+
+// The drawing of the model at `model_path`: beside it, or under `output_dir` + `relative_dir`;
+// the name rule of the single run applies to the model's file name.
+std::string BatchDrawingName(const std::string& model_path, const std::string& output_dir,
+                             const std::string& relative_dir);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_DRIVER_BATCH_PLAN_H_

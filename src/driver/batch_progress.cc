@@ -1,0 +1,57 @@
+#include "driver/batch_progress.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace quelmor {
+
+namespace {
+
+std::string Mebibytes(std::uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+}  // namespace
+
+BatchProgress StartProgress(std::size_t models_total, std::uint64_t bytes_total) {
+  BatchProgress progress;
+  progress.shown = platform::StderrIsTerminal();
+  progress.modelsTotal = models_total;
+  progress.bytesTotal = bytes_total;
+  return progress;
+}
+
+void UpdateProgress(BatchProgress& progress, std::size_t models_done, std::uint64_t bytes_done) {
+  if (!progress.shown) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (progress.lastDrawn != std::chrono::steady_clock::time_point{} &&
+      now - progress.lastDrawn < kProgressInterval) {
+    return;
+  }
+  progress.lastDrawn = now;
+  std::string line = std::to_string(models_done) + "/" + std::to_string(progress.modelsTotal) +
+                     " models, " + Mebibytes(bytes_done) + "/" + Mebibytes(progress.bytesTotal) +
+                     " MiB";
+  const std::size_t width = line.size();
+  // Blanks over what is left of a longer line before.
+  if (width < progress.drawnWidth) line.append(progress.drawnWidth - width, ' ');
+  std::string drawn = "\r";
+  drawn += line;
+  platform::WriteStderr(drawn.data(), drawn.size());
+  progress.drawnWidth = width;
+}
+
+void ClearProgress(BatchProgress& progress) {
+  if (progress.drawnWidth == 0) return;
+  std::string blank(progress.drawnWidth + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  platform::WriteStderr(blank.data(), blank.size());
+  progress.drawnWidth = 0;
+}
+
+}  // namespace quelmor

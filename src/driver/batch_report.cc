@@ -1,0 +1,62 @@
+#include "driver/batch_report.h"
+
+#include <nlohmann/json.hpp>
+
+#include "driver/help_text.h"
+
+namespace quelmor {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json KindCountsJson(const KindCounts& counts) {
+  return Json{{"faces", counts[KindIndex(EntityKind::kFace)]},
+              {"polylines", counts[KindIndex(EntityKind::kPolyline)]},
+              {"lines", counts[KindIndex(EntityKind::kLine)]}};
+}
+
+}  // namespace
+
+std::string BatchReport(const std::vector<PlannedModel>& plan,
+                        const std::vector<ModelResult>& results) {
+  Json models = Json::array();
+  KindCounts total{};
+  std::uint64_t converted = 0;
+  std::uint64_t refused = 0;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    const ModelResult& result = results[i];
+    Json outputs = Json::array();
+    for (const WrittenOutput& output : result.outputs) {
+      outputs.push_back({{"kind", output.kind}, {"path", output.path}, {"bytes", output.bytes}});
+    }
+    Json layers = Json::object();
+    for (const auto& [layer, counts] : result.counts.byLayer) {
+      layers[std::to_string(layer)] = KindCountsJson(counts);
+    }
+    const char* status = result.converted ? "converted" : plan[i].refused ? "refused" : "failed";
+    converted += result.converted ? 1u : 0u;
+    refused += plan[i].refused ? 1u : 0u;
+    for (std::size_t k = 0; k < total.size(); ++k) total[k] += result.counts.byKind[k];
+    models.push_back({{"path", plan[i].model},
+                      {"status", status},
+                      {"message", result.message},
+                      {"outputs", outputs},
+                      {"entities", KindCountsJson(result.counts.byKind)},
+                      {"layers", layers},
+                      {"unrecognisedPositions", result.unrecognisedPositions},
+                      {"seconds", result.seconds}});
+  }
+  const Json report = {{"quelmor", QUELMOR_VERSION},
+                       {"models", models},
+                       {"totals",
+                        {{"models", plan.size()},
+                         {"converted", converted},
+                         {"failed", plan.size() - converted - refused},
+                         {"refused", refused},
+                         {"entities", KindCountsJson(total)}}}};
+  // A path that is no valid UTF-8 is reported with replacement characters, not refused.
+  return WithPlatformLineEnds(report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
+}  // namespace quelmor

@@ -1,0 +1,138 @@
+#include "driver/convert_planned_model.h"
+
+#include <chrono>
+
+#include "driver/file_streams.h"
+#include "driver/run_conversion.h"
+#include "model/convert_model.h"
+
+namespace quelmor {
+
+namespace {
+
+// One output while it is written: its temporary file, and what became of the writes (the
+// conversion does not report a failed console write, so the listing's failures are kept here).
+struct PendingOutput {
+  const char* kind = "";
+  std::string finalPath;  // where the file lands: the name itself, or the file a link names
+  std::string shownPath;  // the name as planned
+  std::string temporaryPath;
+  platform::File file;
+  std::uint64_t bytes = 0;
+  bool failed = false;
+};
+
+ByteSink PendingSink(PendingOutput& output) {
+  return ByteSink{.context = &output,
+                  .write = [](void* context, const char* data, std::size_t size) {
+                    auto& into = *static_cast<PendingOutput*>(context);
+                    if (!platform::WriteFile(into.file, data, size)) {
+                      into.failed = true;
+                      return false;
+                    }
+                    into.bytes += size;
+                    return true;
+                  }};
+}
+
+std::string Message(const char* text) {
+  std::string message = text;
+  if (!message.empty() && message.back() == '\n') message.pop_back();
+  return message;
+}
+
+ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_files,
+                      bool count_layers) {
+  ModelResult result;
+  if (!planned.failure.empty()) {
+    result.message = planned.failure;
+    return result;
+  }
+  ModelFile model;
+  if (!platform::OpenModelFile(planned.model, &model.file)) {
+    result.message = Message(kCannotOpenInput);
+    return result;
+  }
+  std::vector<PendingOutput> outputs;
+  const auto add_output = [&outputs](const char* kind, const std::string& path) {
+    if (path.empty()) return;
+    outputs.emplace_back();
+    outputs.back().kind = kind;
+    // A link as the output's name is written through, as the single run writes through it.
+    outputs.back().finalPath = platform::LinkedPath(path);
+    outputs.back().shownPath = path;
+  };
+  add_output("drawing", planned.drawing);
+  add_output("trace", planned.trace);
+  add_output("listing", planned.listing);
+  bool opened = planned.outputFolder.empty() || platform::MakeFolders(planned.outputFolder);
+  std::size_t created = 0;
+  for (; opened && created < outputs.size(); ++created) {
+    PendingOutput& output = outputs[created];
+    opened =
+        CreateTemporaryFile(temporary_files, output.finalPath, &output.file, &output.temporaryPath);
+    if (!opened) break;
+  }
+  const auto discard_all = [&] {
+    for (std::size_t i = 0; i < created; ++i) {
+      DiscardTemporaryFile(temporary_files, outputs[i].temporaryPath);
+    }
+  };
+  if (!opened) {
+    for (std::size_t i = 0; i < created; ++i) platform::CloseFile(outputs[i].file);
+    discard_all();
+    platform::CloseFile(model.file);
+    result.message = Message(kCannotOpenOutput);
+    return result;
+  }
+
+  result.counts.countLayers = count_layers;
+  const ByteSink discarding = DiscardingSink();
+  ConversionSinks sinks{.dxf = PendingSink(outputs[0]),
+                        .trace = discarding,
+                        .console = discarding,
+                        .observer = CountingObserver(result.counts)};
+  for (PendingOutput& output : outputs) {
+    if (output.kind == std::string_view("trace")) sinks.trace = PendingSink(output);
+    if (output.kind == std::string_view("listing")) sinks.console = PendingSink(output);
+  }
+  const ConversionOutcome outcome = ConvertModel(FileSource(model), sinks);
+  platform::CloseFile(model.file);
+  result.unrecognisedPositions = outcome.unrecognisedPositions;
+
+  bool written = !outcome.dxfFailed && !outcome.traceFailed;
+  for (PendingOutput& output : outputs) {
+    // Every file is closed, whatever became of the others.
+    const bool closed = platform::CloseFile(output.file);
+    written = written && closed && !output.failed;
+  }
+  if (!written) {
+    discard_all();
+    result.message = Message(kCannotWriteOutput);
+    return result;
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (!CommitTemporaryFile(temporary_files, outputs[i].temporaryPath, outputs[i].finalPath)) {
+      for (std::size_t rest = i + 1; rest < outputs.size(); ++rest) {
+        DiscardTemporaryFile(temporary_files, outputs[rest].temporaryPath);
+      }
+      result.message = Message(kCannotWriteOutput);
+      return result;
+    }
+    result.outputs.push_back({outputs[i].kind, outputs[i].shownPath, outputs[i].bytes});
+  }
+  result.converted = true;
+  return result;
+}
+
+}  // namespace
+
+ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
+                                bool count_layers) {
+  const auto start = std::chrono::steady_clock::now();
+  ModelResult result = Converted(planned, temporary_files, count_layers);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return result;
+}
+
+}  // namespace quelmor

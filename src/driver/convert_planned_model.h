@@ -1,0 +1,36 @@
+// One model of a batch run: converted exactly as a single run converts it, into outputs that
+// appear whole, under their own names, only once they are complete.
+#ifndef QUELMOR_DRIVER_CONVERT_PLANNED_MODEL_H_
+#define QUELMOR_DRIVER_CONVERT_PLANNED_MODEL_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/atomic_output.h"
+#include "driver/batch_plan.h"
+#include "driver/entity_counts.h"
+
+namespace quelmor {
+
+struct WrittenOutput {
+  std::string kind;  // "drawing", "trace" or "listing"
+  std::string path;
+  std::uint64_t bytes = 0;
+};
+
+struct ModelResult {
+  bool converted = false;
+  std::string message;  // why it was not, without a line end
+  EntityCounts counts;
+  std::uint64_t unrecognisedPositions = 0;
+  std::vector<WrittenOutput> outputs;  // those in place after the run
+  double seconds = 0;
+};
+
+ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
+                                bool count_layers);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_DRIVER_CONVERT_PLANNED_MODEL_H_

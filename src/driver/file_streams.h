@@ -1,0 +1,31 @@
+// The model file as the conversion's byte source, and open files as its byte sinks: what the
+// single run and the batch mode hand ConvertModel.
+#ifndef QUELMOR_DRIVER_FILE_STREAMS_H_
+#define QUELMOR_DRIVER_FILE_STREAMS_H_
+
+#include <cstdint>
+
+#include "base/byte_io.h"
+#include "platform/platform.h"
+
+namespace quelmor {
+
+struct ModelFile {
+  platform::File file;
+  std::uint64_t offset = 0;  // where the next read starts
+};
+
+ByteSource FileSource(ModelFile& model);
+
+ByteSink FileSink(platform::File& file);
+
+// Console text that cannot be written (a reader that went away) is dropped, and later text is
+// still tried.
+ByteSink ConsoleSink();
+
+// Takes everything and keeps nothing: an output that was not asked for.
+ByteSink DiscardingSink();
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_DRIVER_FILE_STREAMS_H_

@@ -1,0 +1,60 @@
+#include "driver/help_text.h"
+
+#include "platform/platform.h"
+
+namespace quelmor {
+
+std::string HelpText() {
+  std::string options = "-h, --help";
+  if (!platform::kHelpSlashOption.empty()) {
+    options += ", ";
+    options += platform::kHelpSlashOption;
+  }
+  options.resize(22, ' ');
+  return "Usage: quelmor MODEL\n"
+         "       quelmor --batch [OPTIONS] [--] MODEL|FOLDER...\n"
+         "Converts the MDL model file MODEL into an ASCII DXF drawing beside it, named after the\n"
+         "model up to its first dot (leading dots passed over) with .dxf appended, and writes\n"
+         "the trace log Dbg.txt in the current directory. Positions of the model file that start\n"
+         "no record are listed on standard output.\n"
+         "\n"
+         "The batch mode converts many models in one run, each exactly as a single run would,\n"
+         "and never writes Dbg.txt; any option below but -h and --version selects it. A FOLDER\n"
+         "gives every file in it whose name ends in .mdl (any case).\n"
+         "\n  " +
+         options +
+         "show this text\n"
+         "  --version             show the version\n"
+         "  -b, --batch           convert every MODEL and FOLDER given\n"
+         "  -o, --output-dir DIR  write the outputs under DIR (made when missing), not beside\n"
+         "                        the models\n"
+         "  -r, --recursive       also the sub-folders of each FOLDER, mirrored under DIR\n"
+         "  --trace               write each model's trace log as NAME.Dbg.txt\n"
+         "  --listing             write each model's console lines as NAME.listing.txt\n"
+         "  -j, --jobs N          convert N models at a time (default: one per hardware thread)\n"
+         "  -q, --quiet           print only the models that failed\n"
+         "  --report FILE         write a JSON report to FILE (- for standard output)\n"
+         "  --                    the arguments after it are models or folders\n"
+         "\n"
+         "Exit status 0 after a complete run, 1 after a failure (in batch mode: when any model\n"
+         "failed or was refused), 2 for a wrong batch command line. After a failure quelmor\n"
+         "waits for a key on its terminal; QUELMOR_NO_WAIT=1 in the environment turns that off.\n";
+}
+
+std::string VersionText() {
+  return "quelmor " QUELMOR_VERSION "\n";
+}
+
+std::string WithPlatformLineEnds(std::string_view text) {
+  std::string stored;
+  for (char c : text) {
+    if (c == '\n') {
+      stored.append(platform::kLineEnd);
+    } else {
+      stored.push_back(c);
+    }
+  }
+  return stored;
+}
+
+}  // namespace quelmor

@@ -1,0 +1,124 @@
+// The batch run's MODEL and FOLDER arguments as the Windows command line hands them over: names
+// with blanks and beyond ASCII, and on Windows the wildcards that the program expands itself.
+// Run on the Linux build and, under wine, on both Windows builds.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "binary_runner.h"
+#include "convert_in_memory.h"
+#include "model_builder.h"
+
+namespace quelmor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Models that differ, so that a drawing shows which model it came from.
+ModelBuilder NumberedModel(int number) {
+  ModelBuilder model;
+  model.VertexList29({{0, 0, 0}, {number, 0, 0}, {number, number, 0}, {0, number, 10}});
+  model.FaceList2A({1, 2, 3, 4});
+  model.MoveTo(1).LineTo(3);
+  return model;
+}
+
+std::string Drawing(int number) {
+  return ConvertInMemory(NumberedModel(number).bytes()).dxf;
+}
+
+// The console's lines, each without its line end.
+std::vector<std::string> Lines(const std::string& console) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < console.size()) {
+    std::size_t end = console.find('\n', start);
+    if (end == std::string::npos) end = console.size();
+    std::string line = console.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The index of the first line that holds `text`, or -1.
+int LineWith(const std::vector<std::string>& lines, const std::string& text) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST(BatchArguments, NamesWithBlanksAndBeyondAsciiAreConvertedWhole) {
+  const ScratchDir dir;
+  fs::create_directories(dir.path() / "My Models");
+  fs::create_directories(dir.path() / "modèles" / "ёлка");
+  dir.Write("My Models/würfel modèle.mdl", NumberedModel(1).str());
+  dir.Write("modèles/Σφαίρα.mdl", NumberedModel(2).str());
+  dir.Write("modèles/ёлка/куб.mdl", NumberedModel(3).str());
+  const RunResult run = RunConverter(dir.path(), {"--batch", "-r", "-o", "out dir/résultats",
+                                                  "My Models/würfel modèle.mdl", "modèles"});
+  EXPECT_EQ(run.status, 0) << run.console << run.errors;
+  EXPECT_EQ(dir.Read("out dir/résultats/würfel modèle.dxf"), Drawing(1));
+  EXPECT_EQ(dir.Read("out dir/résultats/Σφαίρα.dxf"), Drawing(2));
+  EXPECT_EQ(dir.Read("out dir/résultats/ёлка/куб.dxf"), Drawing(3));
+  // Each model's line names it as it was given or found.
+  const std::vector<std::string> lines = Lines(run.console);
+  EXPECT_NE(LineWith(lines, "würfel modèle.mdl"), -1) << run.console;
+  EXPECT_NE(LineWith(lines, "Σφαίρα.mdl"), -1) << run.console;
+  EXPECT_NE(LineWith(lines, "куб.mdl"), -1) << run.console;
+}
+
+TEST(BatchArguments, WindowsExpandsWildcardsInTheLastPartIgnoringCase) {
+  if (!ConverterIsForWindows()) GTEST_SKIP() << "a POSIX shell expands wildcards itself";
+  const ScratchDir dir;
+  dir.Write("a.mdl", NumberedModel(1).str());
+  dir.Write("B.MDL", NumberedModel(2).str());
+  dir.Write("notes.txt", NumberedModel(3).str());
+  dir.Write("older.mdlx", NumberedModel(4).str());  // its 8.3 alias would end in .MDL
+  fs::create_directories(dir.path() / "Set Two");
+  dir.Write("Set Two/Würfel 1.mdl", NumberedModel(5).str());
+  dir.Write("Set Two/Würfel 22.mdl", NumberedModel(6).str());
+  dir.Write("Set Two/würfel 3.mdl", NumberedModel(7).str());
+  const RunResult run = RunConverter(
+      dir.path(), {"--batch", "*.mdl", R"(Set Two\WÜRFEL ?.MDL)", "none*.mdl", R"(no folder\*)"});
+
+  // What the patterns matched is converted; what matched nothing fails as a missing model.
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_EQ(dir.Read("a.dxf"), Drawing(1));
+  EXPECT_EQ(dir.Read("B.dxf"), Drawing(2));
+  EXPECT_FALSE(dir.Exists("notes.dxf"));
+  EXPECT_FALSE(dir.Exists("older.dxf"));
+  EXPECT_EQ(dir.Read("Set Two/Würfel 1.dxf"), Drawing(5));
+  EXPECT_FALSE(dir.Exists("Set Two/Würfel 22.dxf"));
+  EXPECT_EQ(dir.Read("Set Two/würfel 3.dxf"), Drawing(7));
+  EXPECT_FALSE(dir.Exists("Dbg.txt"));
+
+  // The matches of each argument in their place, sorted by name; an argument that matched
+  // nothing is named as written, with the single run's message.
+  const std::vector<std::string> lines = Lines(run.console);
+  const int upper_b = LineWith(lines, "B.MDL");
+  const int lower_a = LineWith(lines, "a.mdl");
+  const int first = LineWith(lines, R"(Set Two\Würfel 1.mdl)");
+  const int third = LineWith(lines, R"(Set Two\würfel 3.mdl)");
+  const int none = LineWith(lines, "none*.mdl");
+  const int no_folder = LineWith(lines, R"(no folder\*)");
+  ASSERT_TRUE(upper_b >= 0 && lower_a >= 0 && first >= 0 && third >= 0 && none >= 0 &&
+              no_folder >= 0)
+      << run.console;
+  EXPECT_TRUE(upper_b < lower_a && lower_a < first && first < third && third < none &&
+              none < no_folder)
+      << run.console;
+  EXPECT_NE(lines[static_cast<std::size_t>(none)].find("cannot open inputfile"), std::string::npos)
+      << run.console;
+  EXPECT_NE(lines[static_cast<std::size_t>(no_folder)].find("cannot open inputfile"),
+            std::string::npos)
+      << run.console;
+}
+
+}  // namespace
+}  // namespace quelmor::test

@@ -1,0 +1,492 @@
+// The batch mode through the real binary: what it writes where, byte for byte against single
+// runs, what it refuses, what it prints, its report, and what an interrupted run leaves.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "binary_runner.h"
+#include "convert_in_memory.h"
+#include "model_builder.h"
+
+namespace quelmor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Models that differ in what they hold, so that a file swapped for another shows.
+ModelBuilder Model(int variant) {
+  ModelBuilder model;
+  model.Bytes({0x07, 0xAB});
+  model.VertexList29({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {50, 50, 80}});
+  for (int i = 0; i <= variant % 5; ++i) model.FaceList2A({1, 2, 3, 4});
+  model.FaceList7A({5, 1, 2, 3, 4});
+  model.ViewEffect24(0x6E);
+  for (int i = 0; i < variant % 3; ++i) model.MoveTo(1).LineTo(5).LineTo(3);
+  model.VertexList1A({{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}, {5, 9, 5}});
+  model.Face3E({1, 2, 3, 4, 0});
+  for (int i = 0; i < variant % 4; ++i) model.Bytes({0x2A, 0x01});
+  return model;
+}
+
+// Every file below `root` (relative path, with "/"), with its bytes; folders end in "/".
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).generic_string();
+    if (entry.is_directory()) {
+      files[name + "/"] = "";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+  }
+  return files;
+}
+
+// The platform's line ends, in the texts of the batch mode.
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + ConverterLineEnd();
+  return text;
+}
+
+// The separator the converter joins paths with.
+std::string Sep() {
+  return ConverterIsForWindows() ? "\\" : "/";
+}
+
+std::string Path(std::string path) {
+  if (ConverterIsForWindows()) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// What a single run writes for the model: the drawing, Dbg.txt and standard output, from the
+// real binary in a directory of its own.
+Outputs SingleRun(const ModelBuilder& model) {
+  ScratchDir dir;
+  dir.Write("m.mdl", model.str());
+  const RunResult run = RunConverter(dir.path(), {"m.mdl"});
+  EXPECT_EQ(run.status, 0);
+  return Outputs{*dir.Read("m.dxf"), *dir.Read("Dbg.txt"), run.console};
+}
+
+struct Counts {
+  std::size_t faces = 0;
+  std::size_t polylines = 0;
+  std::size_t lines = 0;
+  std::size_t unrecognised = 0;
+};
+
+// Counted from a single conversion's drawing and console text, independently of the
+// converter's own counting.
+Counts CountOf(const ModelBuilder& model) {
+  const Outputs out = ConvertInMemory(model.bytes());
+  Counts counts;
+  for (std::size_t at = out.dxf.find("\r\n0\r\n"); at != std::string::npos;
+       at = out.dxf.find("\r\n0\r\n", at + 1)) {
+    const std::string_view rest = std::string_view(out.dxf).substr(at + 5);
+    counts.faces += rest.starts_with("3DFACE\r\n");
+    counts.polylines += rest.starts_with("POLYLINE\r\n");
+    counts.lines += rest.starts_with("LINE\r\n");
+  }
+  counts.unrecognised = std::count(out.console.begin(), out.console.end(), ':');
+  return counts;
+}
+
+std::string Text(const Counts& counts) {
+  auto count = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  return count(counts.faces, "face", "faces") + ", " +
+         count(counts.polylines, "polyline", "polylines") + ", " +
+         count(counts.lines, "line", "lines") + ", " +
+         count(counts.unrecognised, "unrecognised position", "unrecognised positions");
+}
+
+std::string CountsOf(const ModelBuilder& model) {
+  return Text(CountOf(model));
+}
+
+// The last line: the models, what became of them, and the counts of the converted ones.
+std::string TotalsLine(int converted, int failed, int refused, const std::vector<int>& variants) {
+  Counts sum;
+  for (int variant : variants) {
+    const Counts counts = CountOf(Model(variant));
+    sum.faces += counts.faces;
+    sum.polylines += counts.polylines;
+    sum.lines += counts.lines;
+    sum.unrecognised += counts.unrecognised;
+  }
+  const int models = converted + failed + refused;
+  return std::to_string(models) + (models == 1 ? " model: " : " models: ") +
+         std::to_string(converted) + " converted, " + std::to_string(failed) + " failed, " +
+         std::to_string(refused) + " refused; " + Text(sum);
+}
+
+// Folders with and without -r, the outputs beside the models or under -o (made when missing),
+// the trace and listing only when asked: every output has the bytes of a single run's, and
+// nothing else appears (no Dbg.txt, no temporary file).
+TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::map<std::string, int> drawings;  // path -> variant of the model
+    bool traceAndListing = false;
+  };
+  const std::vector<Case> cases = {
+      {"a folder", {"--batch", "models"}, {{"models/a.dxf", 0}, {"models/ship.dxf", 1}}},
+      {"a tree, beside the models",
+       {"-r", "models"},
+       {{"models/a.dxf", 0}, {"models/ship.dxf", 1}, {"models/sub/deep.dxf", 2}}},
+      {"a tree into a missing folder",
+       {"-r", "-o", "out/new", "models"},
+       {{"out/new/a.dxf", 0}, {"out/new/ship.dxf", 1}, {"out/new/sub/deep.dxf", 2}}},
+      {"models named, --output-dir=",
+       {"--output-dir=out", "models/ship.hull.mdl", "models/sub/deep.MDL"},
+       {{"out/ship.dxf", 1}, {"out/deep.dxf", 2}}},
+      {"with trace and listing",
+       {"-b", "--trace", "--listing", "-j2", "--", "models/ship.hull.mdl", "models/a.mdl"},
+       {{"models/ship.dxf", 1}, {"models/a.dxf", 0}},
+       true},
+  };
+  std::map<int, Outputs> single;
+  for (int variant = 0; variant < 3; ++variant) single[variant] = SingleRun(Model(variant));
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "models" / "sub");
+    dir.Write("models/a.mdl", Model(0).str());
+    dir.Write("models/ship.hull.mdl", Model(1).str());
+    dir.Write("models/sub/deep.MDL", Model(2).str());
+    dir.Write("models/notes.txt", "not a model");
+    const std::map<std::string, std::string> before = Tree(dir.path());
+    const RunResult run = RunConverter(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 0) << c.name << "\n" << run.console << run.errors;
+    EXPECT_EQ(run.errors, "") << c.name;
+
+    std::map<std::string, std::string> expected = before;
+    for (const auto& [drawing, variant] : c.drawings) {
+      for (fs::path folder = fs::path(drawing).parent_path(); !folder.empty();
+           folder = folder.parent_path()) {
+        expected[folder.generic_string() + "/"] = "";
+      }
+      expected[drawing] = single[variant].dxf;
+      if (c.traceAndListing) {
+        const std::string name = drawing.substr(0, drawing.size() - 4);
+        expected[name + ".Dbg.txt"] = single[variant].trace;
+        expected[name + ".listing.txt"] = single[variant].console;
+      }
+    }
+    EXPECT_EQ(Tree(dir.path()), expected) << c.name;
+  }
+}
+
+// The lines: one per model in the order of the arguments, a folder's models sorted by name,
+// then the totals; --quiet only the failures.
+TEST(Batch, PrintsOneLinePerModelInArgumentOrderAndTheTotals) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "f");
+  dir.Write("f/b.mdl", Model(1).str());
+  dir.Write("f/a.mdl", Model(0).str());
+  dir.Write("z.mdl", Model(2).str());
+  const RunResult run = RunConverter(dir.path(), {"-b", "z.mdl", "f", "missing.mdl"}, {});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console,
+            Lines({"z.mdl -> z.dxf: " + CountsOf(Model(2)),
+                   Path("f/a.mdl -> f/a.dxf: ") + CountsOf(Model(0)),
+                   Path("f/b.mdl -> f/b.dxf: ") + CountsOf(Model(1)),
+                   "missing.mdl: cannot open inputfile", TotalsLine(3, 1, 0, {2, 0, 1})}));
+  const RunResult quiet = RunConverter(dir.path(), {"-q", "z.mdl", "f", "missing.mdl"});
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.console, Lines({"missing.mdl: cannot open inputfile"}));
+  const RunResult all_good = RunConverter(dir.path(), {"--quiet", "f"});
+  EXPECT_EQ(all_good.status, 0);
+  EXPECT_EQ(all_good.console, "");
+}
+
+// What the plan refuses before any conversion: outputs that clash, an output on an input of
+// the run (its own model included); the other models go on.
+TEST(Batch, RefusesClashingOutputsAndOutputsOnInputsAndConvertsTheRest) {
+  ScratchDir dir;
+  dir.Write("part.a.mdl", Model(0).str());
+  dir.Write("part.b.mdl", Model(1).str());
+  dir.Write("good.mdl", Model(2).str());
+  dir.Write("x.dxf", Model(0).str());  // a model whose drawing is itself
+  dir.Write("y.mdl", Model(1).str());
+  dir.Write("part.dxf", "an older drawing");
+  const RunResult run = RunConverter(
+      dir.path(), {"-b", "part.a.mdl", "good.mdl", "part.b.mdl", "x.dxf", "y.mdl", "-o", "."});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, Lines({"part.a.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
+                                    "part.dxf is also an output of part.b.mdl",
+                                "good.mdl -> ." + Sep() + "good.dxf: " + CountsOf(Model(2)),
+                                "part.b.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
+                                    "part.dxf is also an output of part.a.mdl",
+                                "x.dxf -> ." + Sep() + "x.dxf: refused: ." + Sep() +
+                                    "x.dxf would overwrite the model x.dxf",
+                                "y.mdl -> ." + Sep() + "y.dxf: " + CountsOf(Model(1)),
+                                TotalsLine(2, 0, 3, {2, 1})}));
+  EXPECT_EQ(dir.Read("part.dxf"), "an older drawing");
+  EXPECT_EQ(dir.Read("x.dxf"), Model(0).str());
+  EXPECT_EQ(dir.Read("good.dxf"), ConvertInMemory(Model(2).bytes()).dxf);
+
+  // An output on another model of the run: the drawing of "m.mdl" would be "m.dxf", which is
+  // named as a model too.
+  ScratchDir on_input;
+  on_input.Write("m.mdl", Model(0).str());
+  on_input.Write("m.dxf", Model(1).str());
+  const RunResult refused = RunConverter(on_input.path(), {"-b", "m.dxf", "m.mdl"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.console,
+            Lines({"m.dxf -> m.dxf: refused: m.dxf would overwrite the model m.dxf",
+                   "m.mdl -> m.dxf: refused: m.dxf would overwrite the model m.dxf",
+                   TotalsLine(0, 0, 2, {})}));
+  EXPECT_EQ(on_input.Read("m.dxf"), Model(1).str());
+}
+
+// Outputs that cannot be created, or whose writing fails, leave no file: not the drawing, not
+// a temporary one; an existing drawing keeps every byte.
+TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
+  ScratchDir dir;
+  dir.Write("a.mdl", Model(0).str());
+  dir.Write("b.mdl", Model(1).str());
+  dir.Write("plain-file", "in the way");
+  std::map<std::string, std::string> before = Tree(dir.path());
+  // A folder that cannot be made: its parent is a regular file (root writes anywhere else).
+  const RunResult unmakeable =
+      RunConverter(dir.path(), {"-o", Path("plain-file/out"), "a.mdl", "b.mdl"});
+  EXPECT_EQ(unmakeable.status, 1);
+  EXPECT_EQ(unmakeable.console,
+            Lines({"a.mdl -> plain-file/out" + Sep() + "a.dxf: cannot open outputfile",
+                   "b.mdl -> plain-file/out" + Sep() + "b.dxf: cannot open outputfile",
+                   TotalsLine(0, 2, 0, {})}));
+  EXPECT_EQ(Tree(dir.path()), before);
+
+  if (!ConverterIsTheBuildsOwn()) return;  // the file size limit binds the native binary only
+  // A disk that fills up: the drawing of a is written in full, then b's writing fails.
+  dir.Write("b.dxf", "an older drawing");
+  before = Tree(dir.path());
+  const Outputs a = ConvertInMemory(Model(0).bytes());
+  const RunResult full = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl", "-q"},
+                                      {.fileSizeLimit = static_cast<long>(a.dxf.size())});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.console, Lines({"b.mdl -> b.dxf: cannot write outputfile"}));
+  before["a.dxf"] = a.dxf;
+  EXPECT_EQ(Tree(dir.path()), before);
+}
+
+// A link as an output's name is written through, as the single run writes through it.
+TEST(Batch, ADrawingNamedByALinkIsWrittenThroughIt) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "on Windows a link as an output's name is replaced";
+  ScratchDir dir;
+  dir.Write("m.mdl", Model(0).str());
+  fs::create_directories(dir.path() / "real");
+  fs::create_symlink("real/made.dxf", dir.path() / "m.dxf");
+  ASSERT_EQ(RunConverter(dir.path(), {"-b", "m.mdl"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "m.dxf"));
+  EXPECT_EQ(
+      Tree(dir.path() / "real"),
+      (std::map<std::string, std::string>{{"made.dxf", ConvertInMemory(Model(0).bytes()).dxf}}));
+}
+
+// --report: JSON with every model's path, status, message, outputs and their sizes, the
+// entity counts by kind and by layer, the unrecognised positions; read back by a JSON parser.
+TEST(Batch, TheReportTellsWhatEachModelBecame) {
+  ScratchDir dir;
+  dir.Write("a.mdl", Model(4).str());
+  dir.Write("part.x.mdl", Model(1).str());
+  dir.Write("part.y.mdl", Model(2).str());
+  const RunResult run = RunConverter(dir.path(), {"--report", "r.json", "--trace", "a.mdl",
+                                                  "gone.mdl", "part.x.mdl", "part.y.mdl"});
+  EXPECT_EQ(run.status, 1);
+  const auto text = dir.Read("r.json");
+  ASSERT_TRUE(text.has_value());
+  const nlohmann::json report = nlohmann::json::parse(*text);
+  EXPECT_EQ(report["quelmor"], QUELMOR_VERSION);
+  ASSERT_EQ(report["models"].size(), 4u);
+  const nlohmann::json& a = report["models"][0];
+  EXPECT_EQ(a["path"], "a.mdl");
+  EXPECT_EQ(a["status"], "converted");
+  EXPECT_EQ(a["message"], "");
+  const Outputs expected = ConvertInMemory(Model(4).bytes());
+  EXPECT_EQ(a["outputs"],
+            (nlohmann::json::array(
+                {{{"kind", "drawing"}, {"path", "a.dxf"}, {"bytes", expected.dxf.size()}},
+                 {{"kind", "trace"}, {"path", "a.Dbg.txt"}, {"bytes", expected.trace.size()}}})));
+  // Counted from the drawing's text: each entity's kind and the layer (group 8) after it.
+  std::map<std::string, std::map<std::string, int>> by_layer;
+  std::map<std::string, int> by_kind = {{"faces", 0}, {"polylines", 0}, {"lines", 0}};
+  const std::map<std::string, std::string> kinds = {
+      {"3DFACE", "faces"}, {"POLYLINE", "polylines"}, {"LINE", "lines"}};
+  std::istringstream lines(expected.dxf);
+  std::string code, value, kind;
+  while (std::getline(lines, code) && std::getline(lines, value)) {
+    code.pop_back();
+    value.pop_back();
+    if (code == "0") kind = kinds.contains(value) ? kinds.at(value) : "";
+    if (code == "8" && !kind.empty()) {
+      ++by_kind[kind];
+      by_layer[value].emplace("faces", 0);
+      by_layer[value].emplace("polylines", 0);
+      by_layer[value].emplace("lines", 0);
+      ++by_layer[value][kind];
+      kind.clear();
+    }
+  }
+  EXPECT_EQ(a["entities"], nlohmann::json(by_kind));
+  EXPECT_EQ(a["layers"], nlohmann::json(by_layer));
+  EXPECT_EQ(a["unrecognisedPositions"],
+            std::count(expected.console.begin(), expected.console.end(), ':'));
+  EXPECT_TRUE(a["seconds"].is_number());
+
+  EXPECT_EQ(report["models"][1]["status"], "failed");
+  EXPECT_EQ(report["models"][1]["message"], "cannot open inputfile");
+  EXPECT_EQ(report["models"][1]["outputs"], nlohmann::json::array());
+  EXPECT_EQ(report["models"][2]["status"], "refused");
+  EXPECT_EQ(report["models"][2]["message"], "refused: part.dxf is also an output of part.y.mdl");
+  EXPECT_EQ(report["totals"]["converted"], 1);
+  EXPECT_EQ(report["totals"]["failed"], 1);
+  EXPECT_EQ(report["totals"]["refused"], 2);
+
+  // On standard output, the report alone; the lines go to standard error.
+  const RunResult to_stdout = RunConverter(dir.path(), {"--report", "-", "a.mdl"});
+  EXPECT_EQ(to_stdout.status, 0);
+  EXPECT_EQ(nlohmann::json::parse(to_stdout.console)["models"][0]["entities"],
+            nlohmann::json(by_kind));
+  EXPECT_EQ(to_stdout.errors.substr(0, 14), "a.mdl -> a.dxf");
+}
+
+// What is printed does not depend on the number of jobs.
+TEST(Batch, TheNumberOfJobsChangesNothingPrintedOrWritten) {
+  ScratchDir one;
+  ScratchDir eight;
+  for (const ScratchDir* dir : {&one, &eight}) {
+    fs::create_directories(dir->path() / "m");
+    for (int i = 0; i < 40; ++i) {
+      ModelBuilder model = Model(i);
+      model.Zeros(static_cast<std::size_t>((i * 7919) % 20000));  // sizes that vary
+      dir->Write("m/model" + std::to_string(i) + ".mdl", model.str());
+    }
+  }
+  const RunResult sequential = RunConverter(one.path(), {"-j", "1", "--listing", "m"});
+  const RunResult parallel = RunConverter(eight.path(), {"--jobs=8", "--listing", "m"});
+  EXPECT_EQ(sequential.status, 0);
+  EXPECT_EQ(parallel.status, 0);
+  EXPECT_EQ(sequential.console, parallel.console);
+  EXPECT_EQ(Tree(one.path()), Tree(eight.path()));
+}
+
+// A wrong command line: status 2, one line on standard error naming the option and pointing to
+// --help, nothing written. Without an option, two arguments still give the usage message.
+TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--batch", "--frobnicate", "a.mdl"}, "--frobnicate"},
+      {{"-b", "a.mdl", "-o"}, "--output-dir"},
+      {{"-j", "0", "a.mdl"}, "--jobs"},
+      {{"--jobs=many", "a.mdl"}, "--jobs"},
+      {{"--report"}, "--report"},
+      {{"-b"}, "MODEL"},
+      {{"--report", "a.mdl", "a.mdl"}, "--report a.mdl"},
+  };
+  for (const auto& [arguments, named] : cases) {
+    ScratchDir dir;
+    dir.Write("a.mdl", Model(0).str());
+    const RunResult run = RunConverter(dir.path(), arguments);
+    EXPECT_EQ(run.status, 2) << arguments[1];
+    EXPECT_EQ(run.console, "") << arguments[1];
+    EXPECT_NE(run.errors.find(named), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("--help"), std::string::npos) << run.errors;
+    EXPECT_TRUE(run.errors.ends_with(ConverterLineEnd())) << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
+    EXPECT_EQ(Tree(dir.path()).size(), 1u) << arguments[1];
+  }
+  ScratchDir dir;
+  dir.Write("a.mdl", Model(0).str());
+  const RunResult usage = RunConverter(dir.path(), {"a.mdl", "a.mdl"});
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.console, "Usage QUELMOR file.MDL\r\n");
+  // One argument that looks like an option and names nothing: the single run's message, and a
+  // hint on standard error.
+  const RunResult misspelt = RunConverter(dir.path(), {"--recurse"});
+  EXPECT_EQ(misspelt.status, 1);
+  EXPECT_EQ(misspelt.console, "cannot open inputfile\r\n");
+  EXPECT_EQ(misspelt.errors,
+            "quelmor: no file named --recurse exists; quelmor --help lists the "
+            "options" +
+                ConverterLineEnd());
+}
+
+// Ctrl+C in the middle of a large model: the models before it stay whole, and neither its
+// drawing nor any temporary file is left.
+TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
+  if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "signals are sent to the native binary only";
+  ScratchDir dir;
+  dir.Write("a.mdl", Model(0).str());
+  dir.Write("b.mdl", Model(1).str());
+  // A large model: records, then two gigabytes of zeros that the file system keeps sparse; it
+  // converts for far longer than the test takes to see its temporary drawing and interrupt it.
+  ModelBuilder large = Model(2);
+  dir.Write("c.mdl", large.str());
+  fs::resize_file(dir.path() / "c.mdl", std::uintmax_t{2} << 30);
+  const std::map<std::string, std::string> before = [&] {
+    std::map<std::string, std::string> files;
+    for (const char* name : {"a.mdl", "b.mdl"}) files[name] = *dir.Read(name);
+    return files;
+  }();
+
+  const std::string binary = ConverterPath();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    execl(binary.c_str(), binary.c_str(), "-j", "1", "--trace", "a.mdl", "b.mdl", "c.mdl",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The event: the large model's temporary drawing exists.
+  bool seen = false;
+  while (!seen) {
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().starts_with(".c.dxf.quelmor-")) seen = true;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it was interrupted";
+    if (!seen) std::this_thread::yield();
+  }
+  ASSERT_EQ(kill(child, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+
+  std::map<std::string, std::string> expected = before;
+  for (const auto& [name, variant] : std::map<std::string, int>{{"a", 0}, {"b", 1}}) {
+    const Outputs out = ConvertInMemory(Model(variant).bytes());
+    expected[name + ".dxf"] = out.dxf;
+    expected[name + ".Dbg.txt"] = out.trace;
+  }
+  std::map<std::string, std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "c.mdl") left[name] = *dir.Read(name);
+  }
+  EXPECT_EQ(left, expected);
+}
+
+}  // namespace
+}  // namespace quelmor::test
