@@ -317,6 +317,7 @@ function finish(job, data) {
   } else {
     counts.append(element('p', {}, 'The drawing holds no entities.'));
   }
+  probeOutputs(job);
   const time = `${data.milliseconds.toFixed(0)} ms`;
   job.status.textContent = `done in ${time}`;
   job.timeCell.textContent = time;
@@ -325,6 +326,27 @@ function finish(job, data) {
   scheduleShow(job);
   busy = false;
   next();
+}
+
+// The browser may fail to keep an output whole (its storage for Blobs is full, as can happen with
+// outputs of hundreds of MiB in a private window): its last byte is read back at once, so that
+// the card says so instead of offering a download that fails.
+async function probeOutputs(job) {
+  for (const link of job.links.querySelectorAll('a[data-output]')) {
+    const output = job.outputs?.[link.dataset.output];
+    if (!output || output.blob.size === 0) continue;
+    try {
+      await output.blob.slice(output.blob.size - 1).arrayBuffer();
+    } catch (error) {
+      link.dataset.broken = 'true';
+      link.removeAttribute('href');
+      job.card.dataset.broken = 'true';
+      job.message.textContent = `The browser could not keep ${output.name} of this file (${error.name}): its storage for ` +
+        'downloads is probably full. Download what you need of the other files, clear the list and convert this file again, ' +
+        'or use the command line.';
+      announce(`${job.file.name}: an output could not be kept.`);
+    }
+  }
 }
 
 // The view follows the file last finished, at most once a frame, so that a run of small files

@@ -367,7 +367,7 @@ function checkZip(zipPath, models) {
 
 test('the zip of two 16 MiB models, made on the click, holds their outputs byte for byte; Clear list lets every output go', async () => {
   const models = [workload('mixed', '16M'), workload('dense', '16M')];
-  const { page } = await newPage();
+  const { page, problems } = await newPage();
   await page.setInputFiles('#files', models);
   await waitForResults(page, models.map((m) => basename(m)));
   // Nothing is zipped before the click.
@@ -387,6 +387,10 @@ test('the zip of two 16 MiB models, made on the click, holds their outputs byte 
   const fetched = await page.evaluate(async (urls) => Promise.all(urls.map((url) =>
     fetch(url).then(() => 'read', () => 'gone'))), links);
   assert.deepEqual([...new Set(fetched)], ['gone']);
+  // The browser logs each failed fetch: those, and only those, are expected here.
+  const notFound = problems.filter((problem) => /ERR_FILE_NOT_FOUND/.test(problem));
+  assert.equal(notFound.length, links.length);
+  problems.splice(0, problems.length, ...problems.filter((problem) => !notFound.includes(problem)));
 });
 
 test('the view always shows the file its note names, and is cleared when that file has nothing to show', async () => {
