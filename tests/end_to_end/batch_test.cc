@@ -293,8 +293,8 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
       RunConverter(dir.path(), {"-o", Path("plain-file/out"), "a.mdl", "b.mdl"});
   EXPECT_EQ(unmakeable.status, 1);
   EXPECT_EQ(unmakeable.console,
-            Lines({"a.mdl -> plain-file/out" + Sep() + "a.dxf: cannot open outputfile",
-                   "b.mdl -> plain-file/out" + Sep() + "b.dxf: cannot open outputfile",
+            Lines({Path("a.mdl -> plain-file/out/a.dxf: cannot open outputfile"),
+                   Path("b.mdl -> plain-file/out/b.dxf: cannot open outputfile"),
                    TotalsLine(0, 2, 0, {})}));
   EXPECT_EQ(Tree(dir.path()), before);
 
