@@ -138,6 +138,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
     return 0;
   }
 
+  platform::KeepFreedMemoryForReuse();
   BatchState state;
   // Before the plan, so that an end request meanwhile finds the list of temporary files.
   platform::WatchEndRequests(OnEndRequest, &state);
