@@ -6,16 +6,19 @@
 // JavaScript heap and ArrayBuffers), and that plus its fixed WebAssembly memory; the same for the
 // worker that makes the outputs into Blobs. Medians of --runs timed runs, the memory from
 // --memory-runs runs of its own; several builds of the page (--dist) alternate run by run.
+// Many files: --many N small models (the examples in turn) chosen at once, from the choice to
+// the last one done, with the page's own cost per file around the conversion (the whole time,
+// less the conversions' time in the worker, over N); --many 0 leaves it out.
 // Usage: node bench/browser_bench.mjs [--build DIR] [--kinds dense,mixed,garbage] [--sizes 1M,16M]
-//        [--runs N] [--memory-runs N] [--work DIR] [--dist DIR[,DIR...]]
+//        [--runs N] [--memory-runs N] [--many N] [--work DIR] [--dist DIR[,DIR...]]
 // (after tools/build-web; the native build needs bench/make_workload).
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
 import { launch, openPage, serve, workerMemory } from '../web/test/harness.mjs';
 
-const options = { build: 'build', kinds: 'dense,mixed,garbage', sizes: '1M,16M', runs: '5', 'memory-runs': '2', dist: 'web/dist', work: join(tmpdir(), 'quelmor-bench') };
+const options = { build: 'build', kinds: 'dense,mixed,garbage', sizes: '1M,16M', runs: '5', 'memory-runs': '2', many: '200', dist: 'web/dist', work: join(tmpdir(), 'quelmor-bench') };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const root = resolve(new URL('..', import.meta.url).pathname);
 const build = resolve(options.build);
@@ -99,6 +102,43 @@ for (const kind of options.kinds.split(',')) {
     console.error(`${basename(model)} done`);
   }
 }
+// Many small files at once, --runs times per build.
+const many = Number(options.many);
+const manyRows = [];
+if (many > 0) {
+  const directory = join(options.work, `many-${many}`);
+  mkdirSync(directory, { recursive: true });
+  const examples = ['cube', 'fan', 'layers', 'prism', 'wireframe'];
+  const models = Array.from({ length: many }, (_, i) => {
+    const path = join(directory, `m${String(i).padStart(4, '0')}.mdl`);
+    if (!existsSync(path)) copyFileSync(join(root, 'examples', `${examples[i % examples.length]}.mdl`), path);
+    return path;
+  });
+  const results = dists.map(() => []);
+  for (let run = 0; run < runs; ++run) {
+    for (let d = 0; d < dists.length; ++d) {
+      const { page, context } = await openPage(browser, servers[d].origin);
+      await page.waitForFunction(() => document.body.dataset.converter === 'ready');
+      const started = Date.now();
+      await page.setInputFiles('#files', models);
+      await page.waitForFunction((count) => document.querySelectorAll('article.model[data-state="done"]').length === count,
+        many, { timeout: 300000, polling: 20 });
+      const wall = Date.now() - started;
+      const converting = await page.evaluate(() => [...document.querySelectorAll('article.model')]
+        .reduce((sum, card) => sum + Number(card.dataset.milliseconds), 0));
+      results[d].push({ wall, converting, perFile: (wall - converting) / many });
+      await context.close();
+    }
+  }
+  dists.forEach((dist, d) => manyRows.push({
+    dist,
+    wall: median(results[d].map((r) => r.wall)),
+    converting: median(results[d].map((r) => r.converting)),
+    perFile: median(results[d].map((r) => r.perFile)),
+  }));
+  console.error(`${many} files done`);
+}
+
 await browser.close();
 for (const { server } of servers) server.close();
 
@@ -109,4 +149,12 @@ for (const r of rows) {
   console.log(`| ${several ? `${r.dist} | ` : ''}${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.inPage.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
     `${r.wall.toFixed(0)} ms | **${r.ratioPage.toFixed(2)}** | ${r.ratioWorker.toFixed(2)} | ${r.ratioWall.toFixed(2)} | ` +
     `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB | ${r.blobPeak ? `${r.blobPeak.toFixed(1)} MiB` : '–'} |`);
+}
+if (manyRows.length > 0) {
+  console.log('');
+  console.log(`| ${several ? 'page built from | ' : ''}files | chosen to all done | conversions in the worker | page's cost per file around the conversion |`);
+  console.log(`|${several ? '---|' : ''}---|---|---|---|`);
+  for (const r of manyRows) {
+    console.log(`| ${several ? `${r.dist} | ` : ''}${many} | ${r.wall.toFixed(0)} ms | ${r.converting.toFixed(0)} ms | ${r.perFile.toFixed(1)} ms |`);
+  }
 }

@@ -14,6 +14,10 @@ const kPieceBytes = 4 * 1024 * 1024;
 const kCopyBytes = 1024 * 1024;
 const kCopies = 8;
 const kOutputs = ['dxf', 'trace', 'console'];
+const kKinds = ['LINE', '3DFACE', 'POLYLINE'];
+// The view's geometry goes to the page in pieces of this many floats, each given away as it is
+// copied out of the converter's memory, so that the worker holds one at a time.
+const kGeometryFloats = 1024 * 1024;
 
 function text(quelmor, pointer, size) {
   return new TextDecoder('latin1').decode(quelmor.HEAPU8.subarray(pointer, pointer + size));
@@ -34,8 +38,8 @@ blobMaker.onmessage = ({ data }) => {
   }
 };
 
-function convertNow(quelmor) {
-  return quelmor.ccall('quelmor_convert', 'number', [], [], { async: true });
+function convertNow(quelmor, viewBudget = 0) {
+  return quelmor.ccall('quelmor_convert', 'number', ['number'], [viewBudget], { async: true });
 }
 
 // One converter for the worker's life, run on a stretch of bytes that start no record before
@@ -48,9 +52,9 @@ async function start() {
   const warmUp = new Uint8Array(512 * 1024).fill(0x01);
   for (let round = 0; round < 2; ++round) {
     let offset = 0;
-    quelmor.readModel = (view, wakeUp) => {
-      const count = Math.min(view.length, warmUp.length - offset);
-      view.set(warmUp.subarray(offset, offset + count));
+    quelmor.readModel = (data, size, wakeUp) => {
+      const count = Math.min(size, warmUp.length - offset);
+      quelmor.HEAPU8.set(warmUp.subarray(offset, offset + count), data);
       offset += count;
       wakeUp(count);
     };
@@ -58,7 +62,7 @@ async function start() {
       offset = Math.min(warmUp.length, offset + count);
       return true;
     };
-    quelmor.writeOutput = (output, view, wakeUp) => wakeUp();
+    quelmor.writeOutput = (output, data, size, wakeUp) => wakeUp();
     quelmor._quelmor_release(await convertNow(quelmor));
   }
   return quelmor;
@@ -69,7 +73,7 @@ converter.then(
   () => {}, // reported with the first file
 );
 
-async function convert(file) {
+async function convert(file, viewBudget) {
   const quelmor = await converter;
   let failed = null;
   const failure = new Promise((resolve, reject) => {
@@ -104,7 +108,7 @@ async function convert(file) {
   const holds = (piece, at) => piece && at >= piece.start && at < piece.end;
   let current = null;
   let next = null;
-  quelmor.readModel = (view, wakeUp) => {
+  quelmor.readModel = (data, size, wakeUp) => {
     if (offset >= file.size) {
       wakeUp(0);
       return;
@@ -121,8 +125,8 @@ async function convert(file) {
     }
     const serve = () => {
       const from = offset - current.start;
-      const count = Math.min(view.length, current.bytes.length - from);
-      view.set(current.bytes.subarray(from, from + count));
+      const count = Math.min(size, current.bytes.length - from);
+      quelmor.HEAPU8.set(current.bytes.subarray(from, from + count), data);
       offset += count;
       if (!next && current.end < file.size) next = readPiece(current.end);
       progress();
@@ -136,21 +140,21 @@ async function convert(file) {
     return true;
   };
   const sizes = [0, 0, 0];
-  quelmor.writeOutput = (output, view, wakeUp) => {
+  quelmor.writeOutput = (output, data, size, wakeUp) => {
     let at = 0;
     const handOn = () => {
-      while (at < view.length) {
+      while (at < size) {
         if (freeCopies.length === 0) {
           waitingForCopy = handOn;
           return;
         }
         const buffer = freeCopies.pop();
-        const size = Math.min(kCopyBytes, view.length - at);
-        new Uint8Array(buffer).set(view.subarray(at, at + size));
-        blobMaker.postMessage({ kind: 'bytes', output, buffer, size }, [buffer]);
-        at += size;
+        const piece = Math.min(kCopyBytes, size - at);
+        new Uint8Array(buffer).set(quelmor.HEAPU8.subarray(data + at, data + at + piece));
+        blobMaker.postMessage({ kind: 'bytes', output, buffer, size: piece }, [buffer]);
+        at += piece;
       }
-      sizes[output] += view.length;
+      sizes[output] += size;
       progress();
       wakeUp();
     };
@@ -158,7 +162,7 @@ async function convert(file) {
   };
 
   const started = performance.now();
-  const conversion = await Promise.race([convertNow(quelmor), failure]);
+  const conversion = await Promise.race([convertNow(quelmor, viewBudget), failure]);
   const milliseconds = performance.now() - started;
   release(current);
   release(next);
@@ -174,7 +178,8 @@ async function convert(file) {
     outputsArrived = resolve;
     blobMaker.postMessage({ kind: 'end' });
   });
-  const result = { kind: 'done', dxfName, milliseconds, size: file.size, outputs: {} };
+  const result = { kind: 'done', dxfName, milliseconds, size: file.size, outputs: {}, view: viewOf(quelmor, conversion) };
+  result.unrecognised = quelmor._quelmor_unrecognised_positions(conversion);
   kOutputs.forEach((name, output) => {
     const entry = { blob: blobs[output], size: sizes[output] };
     if (output > 0) {
@@ -192,9 +197,59 @@ async function convert(file) {
   postMessage(result);
 }
 
+// The counts by kind and layer, exact, and the geometry kept for the view, sent ahead in pieces:
+// each piece holds the corners of many layers back to back, with the stretch of each layer
+// ([layer, first corner, corners]), so that a drawing of thousands of layers is a few pieces.
+function viewOf(quelmor, conversion) {
+  const layers = [];
+  const count = quelmor._quelmor_view_layers(conversion);
+  for (let layer = 0; layer < count; ++layer) {
+    const counts = {};
+    kKinds.forEach((kind, index) => {
+      const value = quelmor._quelmor_view_count(conversion, layer, index);
+      if (value > 0) counts[kind] = value;
+    });
+    layers.push({ name: String(quelmor._quelmor_view_layer_name(conversion, layer)), counts });
+  }
+  for (const faces of [1, 0]) {
+    // Whole faces (12 floats) or segments (6) to a piece.
+    const unit = faces ? 12 : 6;
+    const capacity = kGeometryFloats - (kGeometryFloats % unit);
+    let piece = new Float32Array(capacity);
+    let used = 0;
+    let ranges = [];
+    const send = () => {
+      if (used === 0) return;
+      const floats = piece.slice(0, used);
+      postMessage({ kind: 'geometry', faces: faces === 1, floats, ranges }, [floats.buffer]);
+      used = 0;
+      ranges = [];
+    };
+    for (let layer = 0; layer < count; ++layer) {
+      const floats = quelmor._quelmor_view_float_count(conversion, layer, faces);
+      const from = quelmor._quelmor_view_floats(conversion, layer, faces) / 4;
+      for (let at = 0; at < floats;) {
+        if (used === capacity) send();
+        const take = Math.min(floats - at, capacity - used);
+        piece.set(quelmor.HEAPF32.subarray(from + at, from + at + take), used);
+        ranges.push([layer, used / 3, take / 3]);
+        used += take;
+        at += take;
+      }
+    }
+    send();
+    piece = null;
+  }
+  return {
+    layers,
+    primitives: quelmor._quelmor_view_primitives(conversion, 0),
+    shownPrimitives: quelmor._quelmor_view_primitives(conversion, 1),
+  };
+}
+
 onmessage = (event) => {
   // A failure leaves the converter asleep or broken: the page ends this worker and starts another.
-  convert(event.data.file).catch((error) => {
+  convert(event.data.file, event.data.viewBudget).catch((error) => {
     postMessage({ kind: 'failed', message: String(error && error.message ? error.message : error) });
   });
 };

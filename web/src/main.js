@@ -1,18 +1,39 @@
 // The page: takes model files from the file input or a drop, converts them one after another,
-// in the converter's worker, and shows for each its drawing, entity counts, the first lines
-// of its trace log and console listing, and the three outputs to download.
+// in the converter's worker, and shows for each its state in the list of files, its entity
+// counts (from the converter), the first lines of its trace log and console listing, and the
+// three outputs to download; the view shows the file last finished or chosen.
 import { Zip, ZipDeflate, ZipPassThrough } from 'fflate';
+import { GLTFExporter } from 'three/examples/jsm/exporters/GLTFExporter.js';
+import { STLExporter } from 'three/examples/jsm/exporters/STLExporter.js';
 import { createView } from './view.js';
 
 const kPreviewLines = 1000;
-// Drawings larger than this are not read back for the view: the reader holds the whole text
-// and every entity in memory.
-const kViewLimitBytes = 32 * 1024 * 1024;
+// Cards past this many start folded: their counts and previews open on demand.
+const kOpenCards = 5;
+// Count tables of more layers than this start folded.
+const kOpenLayers = 100;
+// Segments and faces the view draws at most (past it, an even sample); a page address's
+// ?view-budget=N sets another.
+const kViewBudget = Number(new URLSearchParams(location.search).get('view-budget')) || 1000000;
+
+// Opened as a file the browser runs no module script, so the notice that the page must be served
+// stays; served, the page works and the notice goes.
+if (location.protocol !== 'file:') document.getElementById('must-be-served').remove();
 
 const results = document.getElementById('results');
-const allLink = document.getElementById('all');
+const list = document.getElementById('list');
+const listBody = list.querySelector('tbody');
+const allButton = document.getElementById('all');
+const zipLink = document.getElementById('zip');
+const zipStatus = document.getElementById('zip-status');
+const cancelAllButton = document.getElementById('cancel-all');
+const clearButton = document.getElementById('clear');
+const announcer = document.getElementById('announce');
+const viewSection = document.getElementById('view-section');
 const viewNote = document.getElementById('view-note');
-const view = createView(document.getElementById('view'), document.getElementById('legend'));
+const viewHint = document.getElementById('view-hint');
+const canvas = document.getElementById('view');
+const view = createView(canvas, document.getElementById('legend'));
 
 // The converter's worker, started with the page so that it is ready for the first file; after a
 // Cancel or a failure it ends, and the next file starts a new one.
@@ -30,9 +51,11 @@ function replaceConverter() {
 }
 startConverter();
 
+let jobs = []; // every file of the list, in order
 const queue = [];
-const finished = []; // { name, outputs: { dxf: {name, blob}, trace, console } }
 let busy = false;
+let shownJob = null;
+let cardsMade = 0;
 
 function element(tag, { dataset = {}, ...properties } = {}, ...children) {
   const node = Object.assign(document.createElement(tag), properties);
@@ -55,26 +78,64 @@ function noRecordsMessage(size) {
   return 'Nothing to show: no model records were found in this file, so its drawing holds no entities.';
 }
 
+// Short status lines for screen readers; the cards themselves are not announced.
+function announce(text) {
+  announcer.textContent = text;
+}
+
+function setState(job, state, text = state) {
+  job.card.dataset.state = state;
+  job.row.dataset.state = state;
+  job.stateCell.textContent = text;
+}
+
+function updateControls() {
+  const active = busy || queue.length > 0;
+  cancelAllButton.hidden = !active;
+  clearButton.hidden = jobs.length === 0;
+  list.hidden = jobs.length === 0;
+  allButton.hidden = !jobs.some((job) => job.outputs);
+}
+
 function addFiles(files) {
   for (const file of files) {
+    const name = file.name;
     const card = element('article', { className: 'model' });
-    card.dataset.model = file.name;
-    card.dataset.state = 'waiting';
+    card.dataset.model = name;
     const progress = element('progress', { max: Math.max(file.size, 1), value: 0 });
+    progress.setAttribute('aria-label', `Progress of ${name}`);
     const status = element('span', { className: 'status' }, 'waiting');
     const cancel = element('button', { type: 'button', className: 'button cancel' }, 'Cancel');
+    cancel.setAttribute('aria-label', `Cancel ${name}`);
     const message = element('p', { className: 'message' });
+    const links = element('p', { className: 'outputs' });
+    const details = element('details', { className: 'details', open: cardsMade < kOpenCards });
+    ++cardsMade;
+    details.append(element('summary', {}, `Counts, trace log and console of ${name}`));
     card.append(
-      element('h2', {}, file.name, ` (${describeBytes(file.size)})`),
+      element('h2', {}, name, ` (${describeBytes(file.size)})`),
       element('div', { className: 'progress' }, progress, ' ', status, ' ', cancel),
       message,
+      links,
+      details,
     );
     results.append(card);
-    const job = { file, card, progress, status, cancel, message, worker: null };
+    const stateCell = element('td', { className: 'state' }, 'waiting');
+    const timeCell = element('td', { className: 'time' });
+    const showButton = element('button', { type: 'button', className: 'show', disabled: true }, 'Show');
+    showButton.setAttribute('aria-label', `Show ${name} in the 3D view`);
+    const row = element('tr', { dataset: { file: name } },
+      element('td', { className: 'name' }, name), element('td', {}, describeBytes(file.size)), stateCell, timeCell,
+      element('td', {}, showButton));
+    listBody.append(row);
+    const job = { file, card, row, stateCell, timeCell, showButton, progress, status, cancel, message, links, details, worker: null, outputs: null, urls: [], shown: null };
+    setState(job, 'waiting');
     cancel.addEventListener('click', () => cancelJob(job));
+    showButton.addEventListener('click', () => select(job));
+    jobs.push(job);
     queue.push(job);
   }
-  allLink.hidden = true;
+  invalidateZip();
   next();
 }
 
@@ -85,15 +146,27 @@ function cancelJob(job) {
     job.worker = null;
     replaceConverter();
   }
-  if (job.card.dataset.state !== 'waiting' && job.card.dataset.state !== 'converting') return;
+  const { state } = job.card.dataset;
+  if (state !== 'waiting' && state !== 'converting') return;
   job.cancel.remove();
+  job.progress.remove();
   job.status.textContent = 'cancelled';
   job.message.textContent = 'Cancelled: nothing was kept of this file.';
-  job.card.dataset.state = 'cancelled';
+  job.geometry = null;
+  setState(job, 'cancelled');
   if (waiting < 0) {
     busy = false;
     next();
+  } else {
+    updateControls();
   }
+}
+
+function cancelAll() {
+  for (const job of [...queue].reverse()) cancelJob(job);
+  const running = jobs.find((job) => job.card.dataset.state === 'converting');
+  if (running) cancelJob(running);
+  announce('All conversions cancelled.');
 }
 
 function fail(job, reason) {
@@ -102,24 +175,30 @@ function fail(job, reason) {
   job.message.textContent =
     `The conversion of this file failed in the browser (${reason}). ` +
     'The page goes on working: you can convert the next file.';
-  job.card.dataset.state = 'failed';
+  setState(job, 'failed');
+  announce(`${job.file.name}: failed.`);
   busy = false;
   next();
 }
 
 function next() {
-  if (busy) return;
+  if (busy) {
+    updateControls();
+    return;
+  }
   const job = queue.shift();
   if (!job) {
-    buildZip();
+    updateControls();
     return;
   }
   busy = true;
-  job.card.dataset.state = 'converting';
+  updateControls();
+  setState(job, 'converting', 'converting…');
   job.status.textContent = 'converting…';
   if (!converter) startConverter();
   const worker = converter;
   job.worker = worker;
+  job.geometry = [];
   const started = performance.now();
   worker.onmessage = ({ data }) => {
     if (data.kind === 'ready') {
@@ -128,6 +207,8 @@ function next() {
       job.progress.value = data.scanned;
       job.card.dataset.scanned = data.scanned;
       job.status.textContent = `${describeBytes(data.scanned)} of ${describeBytes(data.size)}`;
+    } else if (data.kind === 'geometry') {
+      job.geometry.push(data);
     } else if (data.kind === 'done') {
       job.worker = null;
       // From the file handed to the worker to its outputs back in the page.
@@ -146,7 +227,7 @@ function next() {
     const reason = event.message || 'the worker stopped';
     fail(job, /memory|OOM/i.test(reason) ? `out of memory: ${reason}` : reason);
   };
-  worker.postMessage({ file: job.file });
+  worker.postMessage({ file: job.file, viewBudget: kViewBudget });
 }
 
 function previewBlock(title, output) {
@@ -183,118 +264,348 @@ function countsTable(layers) {
   return table;
 }
 
-function readBack(blob) {
-  return new Promise((resolve) => {
-    const worker = new Worker(new URL('./view_worker.js', import.meta.url), { type: 'module' });
-    worker.onmessage = ({ data }) => {
-      worker.terminate();
-      resolve(data);
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      worker.terminate();
-      resolve({ kind: 'failed', message: event.message || 'the reader stopped' });
-    };
-    worker.postMessage({ blob });
-  });
+function percent(share) {
+  return share >= 0.1 ? `${(share * 100).toFixed(0)} %` : `${(share * 100).toFixed(2)} %`;
 }
 
-async function finish(job, data) {
+function finish(job, data) {
   const { card, message } = job;
+  const name = job.file.name;
   job.cancel.remove();
   job.progress.value = job.progress.max;
-  job.status.textContent = `converted in ${data.milliseconds.toFixed(0)} ms`;
   card.dataset.milliseconds = data.milliseconds;
   card.dataset.wasmBytes = data.memoryBytes;
   const names = { dxf: data.dxfName, trace: 'Dbg.txt', console: 'console.txt' };
-  const links = element('p', { className: 'outputs' });
-  for (const [output, name] of Object.entries(names)) {
-    const link = element('a', { href: URL.createObjectURL(data.outputs[output].blob), download: name });
+  job.outputs = {};
+  for (const [output, fileName] of Object.entries(names)) {
+    const url = URL.createObjectURL(data.outputs[output].blob);
+    job.urls.push(url);
+    job.outputs[output] = { name: fileName, blob: data.outputs[output].blob };
+    const link = element('a', { href: url, download: fileName });
     link.dataset.output = output;
-    link.textContent = `${name} (${describeBytes(data.outputs[output].size)})`;
-    links.append(link);
+    link.textContent = `${fileName} (${describeBytes(data.outputs[output].size)})`;
+    link.setAttribute('aria-label', `Download ${fileName} of ${name} (${describeBytes(data.outputs[output].size)})`);
+    job.links.append(link);
   }
   const counts = element('div', { className: 'entities' });
-  card.append(links, counts, previewBlock('Trace log', data.outputs.trace), previewBlock('Console', data.outputs.console));
-  finished.push({
-    name: job.file.name,
-    outputs: Object.fromEntries(Object.entries(names).map(([o, n]) => [o, { name: n, blob: data.outputs[o].blob }])),
-  });
+  job.details.append(counts, previewBlock('Trace log', data.outputs.trace), previewBlock('Console', data.outputs.console));
+
+  // The view's layers (with their counts) and the geometry the converter kept of them.
+  const { layers, primitives, shownPrimitives } = data.view;
+  job.shown = { layers, pieces: job.geometry, primitives, shownPrimitives };
+  job.geometry = null;
+  card.dataset.primitives = primitives;
+  card.dataset.shownPrimitives = shownPrimitives;
 
   if (data.outputs.trace.size === 0) {
     message.textContent = noRecordsMessage(data.size);
     card.dataset.records = 'none';
-    view.clear();
-    viewNote.textContent = `${job.file.name}: no model records were found, so there is nothing to show.`;
-  } else if (data.outputs.dxf.size > kViewLimitBytes) {
-    counts.textContent = `The drawing (${describeBytes(data.outputs.dxf.size)}) is too large to read back in the page; download it to look at it.`;
-    viewNote.textContent = `${job.file.name}: the drawing is too large to show here.`;
-  } else {
-    card.dataset.state = 'reading';
-    const read = await readBack(data.outputs.dxf.blob);
-    if (read.kind === 'done') {
-      const show = () => {
-        view.show(read.layers);
-        viewNote.textContent = `Showing ${job.file.name}: drag to turn, scroll to zoom, right-drag to pan.`;
-      };
-      const showButton = element('button', { type: 'button', className: 'button show' }, 'Show in the 3D view');
-      showButton.addEventListener('click', show);
-      counts.append(element('h3', {}, 'Entities in the drawing, by kind and layer'), countsTable(read.layers), showButton);
-      show();
-    } else {
-      counts.textContent = `The drawing could not be read back: ${read.message}`;
-    }
   }
-  job.status.textContent = `done in ${data.milliseconds.toFixed(0)} ms`;
-  card.dataset.state = 'done';
+  if (layers.length > kOpenLayers) {
+    // A long table is laid out only when asked for.
+    const totals = {};
+    for (const layer of layers) for (const [kind, count] of Object.entries(layer.counts)) totals[kind] = (totals[kind] ?? 0) + count;
+    const all = element('details', { className: 'all-layers' });
+    all.append(element('summary', {}, `By layer: ${layers.length} layers`), countsTable(layers));
+    counts.append(element('h3', {}, 'Entities in the drawing, by kind and layer'),
+      element('p', { className: 'totals' }, Object.entries(totals).sort().map(([kind, count]) => `${kind} ${count}`).join(', ')), all);
+  } else if (layers.length > 0) {
+    counts.append(element('h3', {}, 'Entities in the drawing, by kind and layer'), countsTable(layers));
+  }
+  if (layers.length > 0) {
+    if (shownPrimitives < primitives) {
+      counts.append(element('p', { className: 'share' },
+        `The view shows an even sample: ${shownPrimitives} of ${primitives} segments and faces (${percent(shownPrimitives / primitives)}).`));
+    }
+    job.showButton.disabled = false;
+  } else {
+    counts.append(element('p', {}, 'The drawing holds no entities.'));
+  }
+  probeOutputs(job);
+  const time = `${data.milliseconds.toFixed(0)} ms`;
+  job.status.textContent = `done in ${time}`;
+  job.timeCell.textContent = time;
+  setState(job, 'done');
+  announce(`${name}: done in ${time}.`);
+  scheduleShow(job);
   busy = false;
   next();
 }
 
-// The zip of every converted file's outputs, a folder per model. Built piece by piece from the
-// outputs' Blobs into Blobs, so that neither side is ever held whole; large outputs are stored
-// as they are, so that the page is not busy compressing them for long.
-const kZipPieceBytes = 4 * 1024 * 1024;
-const kDeflateLimitBytes = 8 * 1024 * 1024;
-async function buildZip() {
-  if (finished.length < 2) return;
-  const parts = [];
-  let pending = [];
-  let pendingSize = 0;
-  const zip = new Zip((error, chunk) => {
-    if (error) return;
-    pending.push(chunk);
-    pendingSize += chunk.length;
-    if (pendingSize >= kZipPieceBytes) {
-      parts.push(new Blob(pending));
-      pending = [];
-      pendingSize = 0;
-    }
-  });
-  const folders = new Map();
-  for (const entry of finished) {
-    let folder = entry.name;
-    const seen = folders.get(folder) ?? 0;
-    folders.set(folder, seen + 1);
-    if (seen > 0) folder = `${folder} (${seen + 1})`;
-    for (const output of Object.values(entry.outputs)) {
-      const path = `${folder}/${output.name}`;
-      const file = output.blob.size <= kDeflateLimitBytes ? new ZipDeflate(path, { level: 6 }) : new ZipPassThrough(path);
-      zip.add(file);
-      for (let offset = 0; offset < output.blob.size || offset === 0; offset += kZipPieceBytes) {
-        const piece = new Uint8Array(await output.blob.slice(offset, offset + kZipPieceBytes).arrayBuffer());
-        file.push(piece, offset + kZipPieceBytes >= output.blob.size);
-      }
+// The browser may fail to keep an output whole (its storage for Blobs is full, as can happen with
+// outputs of hundreds of MiB in a private window): its last byte is read back at once, so that
+// the card says so instead of offering a download that fails.
+async function probeOutputs(job) {
+  for (const link of job.links.querySelectorAll('a[data-output]')) {
+    const output = job.outputs?.[link.dataset.output];
+    if (!output || output.blob.size === 0) continue;
+    try {
+      await output.blob.slice(output.blob.size - 1).arrayBuffer();
+    } catch (error) {
+      link.dataset.broken = 'true';
+      link.removeAttribute('href');
+      job.card.dataset.broken = 'true';
+      job.message.textContent = `The browser could not keep ${output.name} of this file (${error.name}): its storage for ` +
+        'downloads is probably full. Download what you need of the other files, clear the list and convert this file again, ' +
+        'or use the command line.';
+      announce(`${job.file.name}: an output could not be kept.`);
     }
   }
-  zip.end();
-  parts.push(new Blob(pending));
-  if (queue.length > 0 || busy) return; // more files came meanwhile; the next idle time zips them
-  if (allLink.href) URL.revokeObjectURL(allLink.href);
-  allLink.href = URL.createObjectURL(new Blob(parts, { type: 'application/zip' }));
-  allLink.dataset.files = finished.length;
-  allLink.hidden = false;
 }
+
+// The view follows the file last finished, at most once a frame, so that a run of small files
+// does not rebuild it for each.
+let pendingShow = null;
+function scheduleShow(job) {
+  const first = pendingShow === null;
+  pendingShow = job;
+  if (first) requestAnimationFrame(() => {
+    const latest = pendingShow;
+    pendingShow = null;
+    showJob(latest);
+  });
+}
+
+function hint() {
+  return matchMedia('(pointer: coarse)').matches
+    ? 'Swipe to scroll the page; two fingers turn the model and pinch to zoom (or tap Interact to turn it with one).'
+    : 'Drag to turn, scroll to zoom, right-drag to pan; on the view, arrows turn, Shift+arrows pan, + and - zoom, F or 0 fits.';
+}
+
+async function showJob(job) {
+  if (!job.card.isConnected) return;
+  shownJob = job;
+  for (const row of listBody.children) row.classList.toggle('selected', row === job.row);
+  const name = job.file.name;
+  if (!job.shown || job.shown.layers.length === 0) {
+    view.clear();
+    canvas.dataset.shows = name;
+    viewNote.textContent = job.card.dataset.records === 'none'
+      ? `${name}: no model records were found, so there is nothing to show.`
+      : `${name}: the drawing holds no entities, so there is nothing to show.`;
+    return;
+  }
+  const { primitives, shownPrimitives } = job.shown;
+  viewNote.textContent = `Building the view of ${name}…`;
+  canvas.dataset.shows = name;
+  const built = await view.show(job.shown);
+  if (!built || shownJob !== job) return;
+  // Less what the view leaves out of the converter's sample, so that each frame draws quickly.
+  const drawn = shownPrimitives - (built.all - built.kept);
+  canvas.dataset.drawnPrimitives = drawn;
+  viewNote.textContent = drawn < primitives
+    ? `Showing ${name}: an even sample of ${percent(drawn / primitives)} of its segments and faces (${drawn} of ${primitives}).`
+    : `Showing ${name}.`;
+  viewHint.textContent = hint();
+}
+
+function select(job) {
+  showJob(job);
+  viewSection.scrollIntoView({ block: 'start' });
+  canvas.focus({ preventScroll: true });
+}
+
+// The zip of every converted file's outputs, a folder per model, made when asked for. The zip
+// is a Blob put together from its headers and from slices of the outputs' own Blobs, so no
+// output is copied: each is read once, a piece at a time, for its checksum only. Small outputs
+// are compressed (their compressed bytes are new, and few).
+const kZipPieceBytes = 4 * 1024 * 1024;
+const kDeflateLimitBytes = 1024 * 1024;
+let zipRun = 0;
+
+function invalidateZip() {
+  ++zipRun;
+  if (zipLink.href) URL.revokeObjectURL(zipLink.href);
+  zipLink.removeAttribute('href');
+  zipLink.hidden = true;
+  zipStatus.hidden = true;
+  allButton.disabled = false;
+}
+
+async function buildZip() {
+  const run = ++zipRun;
+  const entries = jobs.filter((job) => job.outputs);
+  const total = entries.reduce((sum, job) => sum + Object.values(job.outputs).reduce((s, o) => s + o.blob.size, 0), 0);
+  allButton.disabled = true;
+  zipStatus.hidden = false;
+  zipStatus.dataset.state = 'building';
+  zipStatus.textContent = `Making the zip of ${entries.length} files: 0 %`;
+  const parts = [];
+  let zipError = null;
+  // Pieces of an output pushed as they are: the zip takes a slice of the output's Blob instead.
+  const stand = new Map();
+  const zip = new Zip((error, chunk) => {
+    if (error) {
+      zipError = error;
+      return;
+    }
+    parts.push(stand.get(chunk) ?? chunk);
+    stand.delete(chunk);
+  });
+  try {
+    const folders = new Map();
+    let done = 0;
+    let lastShown = 0;
+    for (const job of entries) {
+      let folder = job.file.name;
+      const seen = folders.get(folder) ?? 0;
+      folders.set(folder, seen + 1);
+      if (seen > 0) folder = `${folder} (${seen + 1})`;
+      for (const output of Object.values(job.outputs)) {
+        const { blob } = output;
+        const path = `${folder}/${output.name}`;
+        const stored = blob.size > kDeflateLimitBytes;
+        const file = stored ? new ZipPassThrough(path) : new ZipDeflate(path, { level: 6 });
+        zip.add(file);
+        // One piece at a time, in order: the next is read only when this one is in.
+        for (let offset = 0; offset < blob.size || offset === 0; offset += kZipPieceBytes) {
+          const end = Math.min(blob.size, offset + kZipPieceBytes);
+          let piece;
+          try {
+            piece = new Uint8Array(await blob.slice(offset, end).arrayBuffer());
+          } catch (error) {
+            throw new Error(`${path} could not be read back at byte ${offset} (${error.name}: ${error.message})`);
+          }
+          if (run !== zipRun) return;
+          if (stored) stand.set(piece, blob.slice(offset, end));
+          file.push(piece, end >= blob.size);
+          if (zipError) throw zipError;
+          done += end - offset;
+          if (performance.now() - lastShown > 100) {
+            lastShown = performance.now();
+            zipStatus.textContent = `Making the zip of ${entries.length} files: ${total ? Math.floor((100 * done) / total) : 100} %`;
+          }
+        }
+      }
+    }
+    zip.end();
+    if (zipError) throw zipError;
+  } catch (error) {
+    if (run !== zipRun) return;
+    zipStatus.dataset.state = 'failed';
+    zipStatus.textContent = `The zip could not be made: ${error && error.message ? error.message : error}. ` +
+      'Each file\'s own download links still work.';
+    announce('The zip could not be made.');
+    allButton.disabled = false;
+    return;
+  }
+  const blob = new Blob(parts, { type: 'application/zip' });
+  zipLink.href = URL.createObjectURL(blob);
+  zipLink.dataset.files = entries.length;
+  zipLink.dataset.size = blob.size;
+  zipLink.textContent = `quelmor-outputs.zip (${describeBytes(blob.size)})`;
+  zipLink.hidden = false;
+  zipStatus.dataset.state = 'done';
+  zipStatus.textContent = `The zip of ${entries.length} files is ready (${describeBytes(blob.size)}); its download has started.`;
+  announce('The zip is ready.');
+  allButton.disabled = false;
+  zipLink.click();
+}
+
+// Forgets every file of the list: conversions stop, and every output's Blob is let go.
+function clearList() {
+  for (const job of [...queue]) cancelJob(job);
+  const running = jobs.find((job) => job.card.dataset.state === 'converting');
+  if (running) cancelJob(running);
+  for (const job of jobs) {
+    for (const url of job.urls) URL.revokeObjectURL(url);
+    job.urls = [];
+    job.outputs = null;
+    job.shown = null;
+    job.card.remove();
+    job.row.remove();
+  }
+  jobs = [];
+  cardsMade = 0;
+  shownJob = null;
+  invalidateZip();
+  view.clear();
+  delete canvas.dataset.shows;
+  viewNote.textContent = 'Choose a model file to see its drawing here.';
+  announce('The list is cleared.');
+  updateControls();
+}
+
+allButton.addEventListener('click', () => {
+  buildZip().catch((error) => {
+    zipStatus.textContent = `The zip could not be made: ${error}`;
+  });
+});
+cancelAllButton.addEventListener('click', cancelAll);
+clearButton.addEventListener('click', clearList);
+
+function download(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const link = element('a', { href: url, download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+function baseName() {
+  return (shownJob?.file.name ?? 'view').replace(/\.[^.]*$/, '');
+}
+
+// The view's toolbar.
+document.getElementById('view-tools').addEventListener('click', async (event) => {
+  const button = event.target.closest('button');
+  if (!button) return;
+  if (button.dataset.toggle) {
+    const on = button.getAttribute('aria-pressed') !== 'true';
+    button.setAttribute('aria-pressed', String(on));
+    view.set(button.dataset.toggle, on);
+  } else if (button.dataset.preset) {
+    view.preset(button.dataset.preset);
+  } else if (button.dataset.tool === 'fit') {
+    view.fit();
+  } else if (button.dataset.tool === 'snapshot') {
+    download(await view.snapshot(), `${baseName()}.png`);
+  } else if (button.dataset.tool === 'glb') {
+    const glb = await new GLTFExporter().parseAsync(view.exportMesh(), { binary: true });
+    download(new Blob([glb], { type: 'model/gltf-binary' }), `${baseName()}.glb`);
+  } else if (button.dataset.tool === 'stl') {
+    const stl = new STLExporter().parse(view.exportMesh(), { binary: true });
+    download(new Blob([stl], { type: 'model/stl' }), `${baseName()}.stl`);
+  } else if (button.dataset.tool === 'interact') {
+    const on = button.getAttribute('aria-pressed') !== 'true';
+    button.setAttribute('aria-pressed', String(on));
+    view.interact(on);
+  }
+});
+view.interact(false);
+viewHint.textContent = hint();
+matchMedia('(pointer: coarse)').addEventListener('change', () => {
+  viewHint.textContent = hint();
+});
+
+// The theme: the system's, unless the user chose one (kept in local storage).
+const themeButton = document.getElementById('theme');
+function storedTheme() {
+  try {
+    return localStorage.getItem('quelmor-theme');
+  } catch {
+    return null;
+  }
+}
+function applyTheme() {
+  const chosen = storedTheme();
+  const dark = chosen ? chosen === 'dark' : matchMedia('(prefers-color-scheme: dark)').matches;
+  document.documentElement.dataset.theme = dark ? 'dark' : 'light';
+  themeButton.setAttribute('aria-pressed', String(dark));
+}
+themeButton.addEventListener('click', () => {
+  const dark = document.documentElement.dataset.theme !== 'dark';
+  try {
+    localStorage.setItem('quelmor-theme', dark ? 'dark' : 'light');
+  } catch {
+    // Without storage the choice lasts as long as the page.
+  }
+  document.documentElement.dataset.theme = dark ? 'dark' : 'light';
+  themeButton.setAttribute('aria-pressed', String(dark));
+});
+matchMedia('(prefers-color-scheme: dark)').addEventListener('change', applyTheme);
+applyTheme();
 
 document.getElementById('files').addEventListener('change', (event) => {
   addFiles([...event.target.files]);

@@ -77,6 +77,30 @@ async function shownCounts(page, name) {
       .map((cell) => `${cell.dataset.kind} ${row.dataset.layer} ${cell.textContent}`)).sort());
 }
 
+// Waits until the view shows `name` whole.
+async function waitForView(page, name) {
+  await page.waitForFunction((wanted) => {
+    const view = document.getElementById('view');
+    return view.dataset.shows === wanted && view.dataset.state !== 'building';
+  }, name, { polling: 20 });
+}
+
+// Clicks "Download all (zip)" and takes the zip the browser downloads; a zip that fails says why.
+async function downloadZip(page) {
+  const failed = page.waitForFunction(() => document.getElementById('zip-status').dataset.state === 'failed', null,
+    { timeout: 0, polling: 100 }).then(async () => {
+    throw new Error(`the zip failed: ${await page.locator('#zip-status').innerText()}`);
+  });
+  failed.catch(() => {});
+  const [event] = await Promise.all([
+    Promise.race([page.waitForEvent('download', { timeout: 300000 }), failed]),
+    page.locator('#all').dispatchEvent('click'),
+  ]);
+  const path = await event.path();
+  assert.equal(await page.locator('#zip-status').getAttribute('data-state'), 'done');
+  return { name: event.suggestedFilename(), path, bytes: readFileSync(path) };
+}
+
 // A fingerprint of what the view's canvas shows, and how many of its pixels differ from the
 // background.
 async function canvasPicture(page) {
@@ -119,12 +143,7 @@ test('every example and 30 generated models: the downloads equal the native outp
     assert.deepEqual(await shownCounts(page, basename(model)), expected, `${basename(model)}: entity counts`);
   }
 
-  const zipLink = page.locator('a[data-output="zip"]');
-  await page.waitForFunction((count) => {
-    const link = document.querySelector('a[data-output="zip"]');
-    return !link.hidden && Number(link.dataset.files) === count;
-  }, all.length);
-  const zip = unzipSync(new Uint8Array((await linkBytes(zipLink)).bytes));
+  const zip = unzipSync(new Uint8Array((await downloadZip(page)).bytes));
   assert.equal(Object.keys(zip).length, 3 * all.length);
   for (const [name, native] of natives) {
     const dxfName = readdirSync(native.directory).find((file) => file.endsWith('.dxf'));
@@ -138,16 +157,19 @@ test('the view draws the model, and two models look different', async () => {
   const { page } = await newPage();
   await page.setInputFiles('#files', [join(root, 'examples/cube.mdl')]);
   await waitForResults(page, ['cube.mdl']);
+  await waitForView(page, 'cube.mdl');
   const cube = await canvasPicture(page);
   assert.ok(cube.drawn > 1000, `the cube covers ${cube.drawn} pixels`);
   assert.equal(await page.locator('#legend input[type=checkbox]').count(), 1);
   await page.setInputFiles('#files', [join(root, 'examples/prism.mdl')]);
   await waitForResults(page, ['prism.mdl']);
+  await waitForView(page, 'prism.mdl');
   const prism = await canvasPicture(page);
   assert.ok(prism.drawn > 1000);
   assert.notEqual(prism.hash, cube.hash);
   // Each result can be shown again.
-  await card(page, 'cube.mdl').getByRole('button', { name: 'Show in the 3D view' }).click();
+  await page.getByRole('button', { name: 'Show cube.mdl in the 3D view' }).click();
+  await waitForView(page, 'cube.mdl');
   assert.equal((await canvasPicture(page)).hash, cube.hash);
   // Hiding the only layer leaves the background.
   await page.locator('#legend input[type=checkbox]').first().uncheck();
@@ -248,6 +270,12 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
     assert.ok(samples > 0, 'the worker\'s memory was sampled');
     assert.ok(peak < 24 * 1048576,
       `the worker's memory peaked at ${(peak / 1048576).toFixed(1)} MiB for ${(outputBytes / 1048576).toFixed(0)} MiB of output`);
+    // The counts come from the converter, exact however large the drawing (66 to 121 MiB here).
+    const dxfPath = join(native.directory, basename(model).replace(/\.mdl$/, '.dxf'));
+    assert.deepEqual(await shownCounts(page, basename(model)), drawingFacts(dxfPath).counts, 'entity counts');
+    await waitForView(page, basename(model));
+    if (kind !== 'garbage') assert.ok((await canvasPicture(page)).drawn > 1000, 'the view shows the drawing');
+    assert.match(await page.locator('#view-note').innerText(), new RegExp(`^Showing ${basename(model)}`));
   });
 }
 
@@ -264,4 +292,381 @@ test('a file dropped on the page converts; the file button is reached by the key
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'files');
   assert.ok(await page.locator('label[for="files"]').isVisible());
+});
+
+test('the page shows its version; opened from a file it says plainly that it must be served', async () => {
+  const { page } = await newPage();
+  const version = readFileSync(join(root, 'CMakeLists.txt'), 'utf8').match(/project\(quelmor VERSION ([0-9.]+)/)[1];
+  assert.equal(await page.locator('#version').innerText(), version);
+  assert.equal(await page.locator('#must-be-served').count(), 0, 'the notice is gone on a served page');
+  const context = await browser.newContext();
+  const local = await context.newPage();
+  await local.goto(`file://${join(root, 'web/dist/index.html')}`);
+  const notice = local.locator('#must-be-served');
+  assert.ok(await notice.isVisible(), 'the notice shows on a page opened from a file');
+  assert.match(await notice.innerText(), /must be served.*python3 -m http\.server/s);
+  await context.close();
+});
+
+// The entities of a DXF drawing by kind and layer ("KIND LAYER COUNT" lines, sorted), with the
+// faces' triangles (a face whose fourth corner is its first is one) and their bounding box.
+function drawingFacts(path) {
+  const text = readFileSync(path);
+  const counts = new Map();
+  let triangles = 0;
+  const min = [Infinity, Infinity, Infinity];
+  const max = [-Infinity, -Infinity, -Infinity];
+  let kind = null;
+  let layer = null;
+  let corners = [];
+  const close = () => {
+    if (kind === 'LINE' || kind === '3DFACE' || kind === 'POLYLINE') {
+      const key = `${kind} ${layer}`;
+      counts.set(key, (counts.get(key) ?? 0) + 1);
+    }
+    if (kind === '3DFACE') {
+      const same = [0, 1, 2].every((axis) => corners[3][axis] === corners[0][axis]);
+      triangles += same ? 1 : 2;
+      for (const corner of corners) {
+        for (let axis = 0; axis < 3; ++axis) {
+          min[axis] = Math.min(min[axis], corner[axis]);
+          max[axis] = Math.max(max[axis], corner[axis]);
+        }
+      }
+    }
+  };
+  // Group code and value lines in turn, read straight from the bytes (the drawings run to
+  // hundreds of MiB).
+  let at = 0;
+  const line = () => {
+    const end = text.indexOf(10, at);
+    const stop = end < 0 ? text.length : end;
+    const value = text.toString('latin1', at, stop > at && text[stop - 1] === 13 ? stop - 1 : stop).trim();
+    at = stop + 1;
+    return value;
+  };
+  while (at < text.length) {
+    const code = Number(line());
+    const value = line();
+    if (code === 0) {
+      close();
+      kind = value;
+      layer = null;
+      corners = [[0, 0, 0], [0, 0, 0], [0, 0, 0], [0, 0, 0]];
+    } else if (code === 8) {
+      layer = value;
+    } else if (kind === '3DFACE' && code >= 10 && code <= 33) {
+      corners[code % 10][Math.floor(code / 10) - 1] = Number(value);
+    }
+  }
+  close();
+  return { counts: [...counts].map(([key, count]) => `${key} ${count}`).sort(), triangles, min, max };
+}
+
+// Checks each output of each model in a downloaded zip against the native converter's files.
+function checkZip(zipPath, models) {
+  const zip = unzipSync(new Uint8Array(readFileSync(zipPath)));
+  assert.equal(Object.keys(zip).length, 3 * models.length, 'entries in the zip');
+  for (const model of models) {
+    const native = convertNatively(binary, model);
+    scratch.push(native.directory);
+    const name = basename(model);
+    const dxfName = readdirSync(native.directory).find((file) => file.endsWith('.dxf'));
+    assert.ok(sameBytes(join(native.directory, dxfName), Buffer.from(zip[`${name}/${dxfName}`])), `zip: ${name} drawing`);
+    assert.ok(sameBytes(native.trace, Buffer.from(zip[`${name}/Dbg.txt`])), `zip: ${name} trace`);
+    assert.ok(native.stdout.equals(Buffer.from(zip[`${name}/console.txt`])), `zip: ${name} console`);
+    rmSync(native.directory, { recursive: true, force: true });
+  }
+}
+
+test('the zip of two 16 MiB models, made on the click, holds their outputs byte for byte; Clear list lets every output go', async () => {
+  const models = [workload('mixed', '16M'), workload('dense', '16M')];
+  const { page, problems } = await newPage();
+  await page.setInputFiles('#files', models);
+  await waitForResults(page, models.map((m) => basename(m)));
+  // Nothing is zipped before the click.
+  assert.equal(await page.locator('#zip').getAttribute('href'), null);
+  const zip = await downloadZip(page);
+  checkZip(zip.path, models);
+  // The files' own links still work after the zip.
+  const links = await page.locator('a[download][data-output]').evaluateAll((all) => all.map((a) => a.href));
+  assert.equal(links.length, 7);
+  await checkDownloads(page, models[0], { click: false });
+
+  await page.getByRole('button', { name: 'Clear list' }).click();
+  assert.equal(await page.locator('[data-model]').count(), 0);
+  assert.equal(await page.locator('#list tbody tr').count(), 0);
+  assert.equal(await page.locator('#view').getAttribute('data-state'), 'empty');
+  // Every output's address is revoked: fetching any of them fails.
+  const fetched = await page.evaluate(async (urls) => Promise.all(urls.map((url) =>
+    fetch(url).then(() => 'read', () => 'gone'))), links);
+  assert.deepEqual([...new Set(fetched)], ['gone']);
+  // The browser logs each failed fetch: those, and only those, are expected here.
+  const notFound = problems.filter((problem) => /ERR_FILE_NOT_FOUND/.test(problem));
+  assert.equal(notFound.length, links.length);
+  problems.splice(0, problems.length, ...problems.filter((problem) => !notFound.includes(problem)));
+});
+
+test('the view always shows the file its note names, and is cleared when that file has nothing to show', async () => {
+  const empty = join(work, 'nothing.mdl');
+  writeFileSync(empty, Buffer.alloc(9000, 0x01));
+  const { page } = await newPage();
+  await page.setInputFiles('#files', [join(root, 'examples/fan.mdl')]);
+  await waitForResults(page, ['fan.mdl']);
+  await waitForView(page, 'fan.mdl');
+  const fan = await canvasPicture(page);
+  assert.ok(fan.drawn > 1000);
+  await page.setInputFiles('#files', [empty]);
+  await waitForResults(page, ['nothing.mdl']);
+  await waitForView(page, 'nothing.mdl');
+  assert.equal((await canvasPicture(page)).drawn, 0, 'the fan is gone');
+  assert.equal(await page.locator('#legend input').count(), 0);
+  assert.match(await page.locator('#view-note').innerText(), /^nothing\.mdl: no model records were found/);
+  // Chosen in the list, the fan comes back, and the view comes into sight.
+  await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+  await page.getByRole('button', { name: 'Show fan.mdl in the 3D view' }).click();
+  await waitForView(page, 'fan.mdl');
+  assert.equal((await canvasPicture(page)).hash, fan.hash);
+  assert.match(await page.locator('#view-note').innerText(), /^Showing fan\.mdl/);
+  assert.ok(await page.locator('#view').evaluate((canvas) => {
+    const { top, bottom } = canvas.getBoundingClientRect();
+    return top >= 0 && bottom <= window.innerHeight;
+  }), 'the view is in sight');
+});
+
+// The width, height and first bytes of a PNG file.
+function pngSize(bytes) {
+  assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], 'a PNG file');
+  return [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+}
+
+test('the view\'s toolbar and keys: each action changes the picture, and fit brings the first one back; snapshot and exports', async () => {
+  const model = join(root, 'examples/layers.mdl');
+  const { page } = await newPage();
+  await page.setInputFiles('#files', [model]);
+  await waitForResults(page, ['layers.mdl']);
+  await waitForView(page, 'layers.mdl');
+  const fitted = await canvasPicture(page);
+  const tool = (name) => page.getByRole('toolbar', { name: 'View tools' }).getByRole('button', { name, exact: true });
+  // Toggles: on and off again.
+  for (const name of ['Edges', 'Wireframe', 'Axes']) {
+    await tool(name).click();
+    assert.notEqual((await canvasPicture(page)).hash, fitted.hash, `${name} changes the picture`);
+    await tool(name).click();
+    assert.equal((await canvasPicture(page)).hash, fitted.hash, `${name} twice gives the picture back`);
+  }
+  assert.equal(await tool('Edges').getAttribute('aria-pressed'), 'true', 'edges are on by default');
+  // Preset views differ from one another; iso is the fitted view.
+  const presets = {};
+  for (const name of ['Top', 'Front', 'Side', 'Iso']) {
+    await tool(name).click();
+    presets[name] = (await canvasPicture(page)).hash;
+  }
+  assert.equal(new Set(Object.values(presets)).size, 4);
+  assert.equal(presets.Iso, fitted.hash);
+  // Keys on the focused view; F, 0 and the Fit button each fit again.
+  const canvas = page.locator('#view');
+  await canvas.focus();
+  const fits = [() => page.keyboard.press('f'), () => page.keyboard.press('0'), () => tool('Fit').click(), () => page.keyboard.press('F')];
+  let round = 0;
+  for (const key of ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Shift+ArrowLeft', 'Shift+ArrowUp', '+', '-']) {
+    await canvas.focus();
+    await page.keyboard.press(key);
+    assert.notEqual((await canvasPicture(page)).hash, fitted.hash, `${key} moves the view`);
+    await canvas.focus();
+    await fits[round++ % fits.length]();
+    assert.equal((await canvasPicture(page)).hash, fitted.hash, `fit after ${key}`);
+  }
+  // The focus ring, reached by the keyboard from the toolbar.
+  await tool('STL').focus();
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'view');
+  const ring = await canvas.evaluate((element) => {
+    const style = getComputedStyle(element);
+    return { width: parseFloat(style.outlineWidth), style: style.outlineStyle };
+  });
+  assert.ok(ring.width >= 3 && ring.style === 'solid', `focus ring ${JSON.stringify(ring)}`);
+
+  // The snapshot: a PNG of the view's size.
+  const snapshot = await download(page, tool('Snapshot (PNG)'));
+  assert.equal(snapshot.name, 'layers.png');
+  assert.deepEqual(pngSize(snapshot.bytes), await canvas.evaluate((element) => [element.width, element.height]));
+
+  // The exports read back with three's own loaders: the converter's triangles and bounding box.
+  const native = convertNatively(binary, model);
+  scratch.push(native.directory);
+  const facts = drawingFacts(join(native.directory, 'layers.dxf'));
+  assert.ok(facts.triangles > 0);
+  const THREE = await import('three');
+  const { GLTFLoader } = await import('three/examples/jsm/loaders/GLTFLoader.js');
+  const { STLLoader } = await import('three/examples/jsm/loaders/STLLoader.js');
+  const checkShape = (object, what) => {
+    let triangles = 0;
+    object.traverse((node) => {
+      if (node.isMesh) triangles += (node.geometry.index ?? node.geometry.attributes.position).count / 3;
+    });
+    assert.equal(triangles, facts.triangles, `${what}: triangles`);
+    const box = new THREE.Box3().setFromObject(object);
+    for (let axis = 0; axis < 3; ++axis) {
+      assert.ok(Math.abs(box.min.getComponent(axis) - facts.min[axis]) < 1e-3, `${what}: box min`);
+      assert.ok(Math.abs(box.max.getComponent(axis) - facts.max[axis]) < 1e-3, `${what}: box max`);
+    }
+  };
+  const glb = await download(page, tool('glTF (.glb)'));
+  assert.equal(glb.name, 'layers.glb');
+  const gltf = await new Promise((resolve, reject) => {
+    const bytes = glb.bytes.buffer.slice(glb.bytes.byteOffset, glb.bytes.byteOffset + glb.bytes.length);
+    new GLTFLoader().parse(bytes, '', resolve, reject);
+  });
+  checkShape(gltf.scene, 'glTF');
+  const stl = await download(page, tool('STL'));
+  assert.equal(stl.name, 'layers.stl');
+  const geometry = new STLLoader().parse(stl.bytes.buffer.slice(stl.bytes.byteOffset, stl.bytes.byteOffset + stl.bytes.length));
+  checkShape(new THREE.Mesh(geometry), 'STL');
+});
+
+test('on a phone: one finger scrolls the page over the view, the hint speaks of touch, no sideways scroll from 360 px', async () => {
+  await pages.at(-1)?.context.close();
+  const opened = await openPage(browser, origin, { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  pages.push(opened);
+  const { page, context } = opened;
+  await page.setInputFiles('#files', [join(root, 'examples/cube.mdl')]);
+  await waitForResults(page, ['cube.mdl']);
+  await waitForView(page, 'cube.mdl');
+  assert.match(await page.locator('#view-hint').innerText(), /^Swipe to scroll the page; two fingers/);
+  assert.ok(await page.getByRole('button', { name: 'Interact' }).isVisible());
+  const before = await canvasPicture(page);
+  const box = await page.locator('#view').boundingBox();
+  const startScroll = await page.evaluate(() => window.scrollY);
+  const cdp = await context.newCDPSession(page);
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height * 0.8;
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  for (let step = 1; step <= 10; ++step) {
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x, y: y - step * 25 }] });
+  }
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await page.waitForFunction((start) => window.scrollY > start + 50, startScroll, { polling: 20 });
+  assert.equal((await canvasPicture(page)).hash, before.hash, 'the model did not turn');
+  for (const width of [390, 360]) {
+    await page.setViewportSize({ width, height: 844 });
+    assert.ok(await page.evaluate((w) => document.documentElement.scrollWidth <= w, width), `no sideways scroll at ${width} px`);
+  }
+});
+
+// Every visible text's contrast against what is behind it, by the WCAG formula.
+async function lowContrast(page) {
+  return page.evaluate(() => {
+    const parse = (colour) => (colour.match(/[\d.]+/g) ?? []).map(Number);
+    const luminance = ([r, g, b]) => {
+      const channel = (v) => {
+        const c = v / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      };
+      return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const ground = (element) => {
+      const layers = [];
+      for (let node = element; node; node = node.parentElement) {
+        const colour = parse(getComputedStyle(node).backgroundColor);
+        if (colour.length >= 3 && (colour[3] ?? 1) > 0) {
+          layers.push(colour);
+          if ((colour[3] ?? 1) >= 1) break;
+        }
+      }
+      let result = layers.pop() ?? [255, 255, 255];
+      for (const colour of layers.reverse()) {
+        const a = colour[3];
+        result = [0, 1, 2].map((i) => colour[i] * a + result[i] * (1 - a));
+      }
+      return result;
+    };
+    const failures = [];
+    for (const element of document.querySelectorAll('body *')) {
+      const hasText = [...element.childNodes].some((node) => node.nodeType === 3 && node.textContent.trim());
+      if (!hasText || element.closest('[hidden]') || element.getClientRects().length === 0 || element.disabled) continue;
+      const ratio = (a, b) => (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+      const contrast = ratio(luminance(parse(getComputedStyle(element).color)), luminance(ground(element)));
+      if (contrast < 4.5) failures.push(`${element.tagName.toLowerCase()}.${element.className} "${element.textContent.trim().slice(0, 30)}": ${contrast.toFixed(2)}`);
+    }
+    return failures;
+  });
+}
+
+test('the dark theme follows the system, a toggle overrides it and is remembered; both themes meet AA contrast', async () => {
+  await pages.at(-1)?.context.close();
+  const opened = await openPage(browser, origin, { colorScheme: 'dark' });
+  pages.push(opened);
+  const { page } = opened;
+  await page.setInputFiles('#files', [join(root, 'examples/layers.mdl'), join(root, 'examples/fan.mdl')]);
+  await waitForResults(page, ['layers.mdl', 'fan.mdl']);
+  const theme = () => page.evaluate(() => [document.documentElement.dataset.theme, getComputedStyle(document.body).backgroundColor]);
+  assert.deepEqual(await theme(), ['dark', 'rgb(20, 23, 28)']);
+  assert.deepEqual(await lowContrast(page), [], 'dark theme');
+  await page.getByRole('button', { name: 'Dark theme' }).click();
+  assert.deepEqual(await theme(), ['light', 'rgb(255, 255, 255)']);
+  assert.deepEqual(await lowContrast(page), [], 'light theme');
+  await page.reload();
+  assert.deepEqual(await theme(), ['light', 'rgb(255, 255, 255)'], 'the choice is kept');
+});
+
+test('200 files: a compact list, folded cards, short announcements, labelled bars, named buttons; Cancel all', async () => {
+  const directory = join(work, 'many');
+  execFileSync('mkdir', ['-p', directory]);
+  const examples = ['cube', 'fan', 'layers', 'prism', 'wireframe'];
+  const models = Array.from({ length: 200 }, (_, i) => {
+    const path = join(directory, `m${String(i).padStart(3, '0')}.mdl`);
+    writeFileSync(path, readFileSync(join(root, 'examples', `${examples[i % examples.length]}.mdl`)));
+    return path;
+  });
+  const names = models.map((m) => basename(m));
+  const { page } = await newPage();
+  await page.setInputFiles('#files', models);
+  await waitForResults(page, names);
+  const facts = await page.evaluate(() => ({
+    rows: document.querySelectorAll('#list tbody tr[data-state="done"]').length,
+    open: document.querySelectorAll('article.model > details[open]').length,
+    folded: document.querySelectorAll('article.model > details:not([open])').length,
+    announce: document.getElementById('announce').textContent,
+    liveRegions: [...document.querySelectorAll('[aria-live]')].map((node) => node.id),
+  }));
+  assert.deepEqual({ ...facts, announce: undefined }, { rows: 200, open: 5, folded: 195, announce: undefined, liveRegions: ['announce'] });
+  assert.ok(facts.announce.length < 80, `announced: ${facts.announce}`);
+  assert.equal(await page.getByRole('button', { name: 'Show m150.mdl in the 3D view' }).count(), 1);
+  assert.equal(await page.getByRole('link', { name: /^Download Dbg\.txt of m007\.mdl/ }).count(), 1);
+  await checkDownloads(page, models[199], { click: false });
+  await page.getByRole('button', { name: 'Show m150.mdl in the 3D view' }).click();
+  await waitForView(page, 'm150.mdl');
+  assert.ok(await page.locator('#view').isVisible());
+
+  // Cancel all: every file not done says cancelled, with no bar left.
+  await page.getByRole('button', { name: 'Clear list' }).click();
+  await page.setInputFiles('#files', models);
+  assert.equal(await page.getByRole('progressbar', { name: 'Progress of m199.mdl' }).count(), 1);
+  await page.getByRole('button', { name: 'Cancel all' }).click();
+  await waitForResults(page, names);
+  const cancelled = await page.locator('article.model[data-state="cancelled"]').evaluateAll((cards) =>
+    cards.map((card) => [card.querySelector('progress') === null, card.querySelector('.status').textContent]));
+  assert.ok(cancelled.length > 150, `${cancelled.length} cancelled`);
+  assert.deepEqual([...new Set(cancelled.map(String))], ['true,cancelled']);
+  assert.ok(await page.getByRole('button', { name: 'Cancel all' }).isHidden());
+});
+
+test('an uncaught error or an unhandled rejection on the page is seen by the harness (and so fails the run)', async () => {
+  const { page, problems } = await newPage();
+  const seen = new Promise((resolve) => {
+    page.on('pageerror', () => {
+      if (problems.length >= 2) resolve();
+    });
+  });
+  await page.evaluate(() => {
+    setTimeout(() => {
+      throw new Error('thrown on purpose');
+    });
+    Promise.reject(new Error('rejected on purpose'));
+  });
+  await seen;
+  assert.ok(problems.some((p) => /thrown on purpose/.test(p)));
+  assert.ok(problems.some((p) => /rejected on purpose/.test(p)));
+  problems.length = 0; // seen; the run's own check at its end passes
 });

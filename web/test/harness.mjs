@@ -51,8 +51,8 @@ export async function launch() {
 
 // A page of a fresh context on the server's origin; every request to another origin is refused
 // and recorded in `foreign`.
-export async function openPage(browser, origin) {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 } });
+export async function openPage(browser, origin, contextOptions = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 }, ...contextOptions });
   const foreign = [];
   const problems = [];
   await context.route('**/*', (route) => {
@@ -70,7 +70,7 @@ export async function openPage(browser, origin) {
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
   });
-  await page.goto(`${origin}/`);
+  await page.goto(`${origin}/${process.env.PAGE_QUERY ?? ''}`);
   return { context, page, foreign, problems };
 }
 
@@ -117,9 +117,11 @@ export async function linkBytes(link) {
   return { name, bytes: Buffer.from(base64, 'base64') };
 }
 
-// The bytes behind one download link, through the browser's own download.
+// The bytes behind one download link (or button), through the browser's own download. The click
+// is dispatched without waiting for the page's frames to settle: software rendering of a large
+// view may hold them back for seconds.
 export async function download(page, link) {
-  const [event] = await Promise.all([page.waitForEvent('download'), link.click()]);
+  const [event] = await Promise.all([page.waitForEvent('download', { timeout: 300000 }), link.dispatchEvent('click')]);
   const path = await event.path();
   return { name: event.suggestedFilename(), bytes: readFileSync(path) };
 }

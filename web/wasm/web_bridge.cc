@@ -1,6 +1,7 @@
 // The conversion for the page's worker: the model file is read and the three outputs are taken
 // through JavaScript (web_bridge_library.js), so that neither is ever held whole in memory. The
-// first lines of the trace log and of the console listing are kept for the page to show.
+// first lines of the trace log and of the console listing are kept for the page to show, and the
+// entities' counts and the view's geometry are gathered as the drawing receives them.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "base/zero_bytes.h"
 #include "model/convert_model.h"
 #include "model/output_name.h"
+#include "view_geometry.h"
 
 extern "C" {
 // Fills up to `size` bytes at `data` from the model file; 0 at its end.
@@ -79,16 +81,20 @@ bool TallyAndHand(void* context, const char* data, std::size_t size) {
 
 struct WebConversion {
   OutputTally outputs[3] = {{.output = 0}, {.output = 1}, {.output = 2}};
+  quelmor::web::ViewGeometry view;
+  quelmor::ConversionOutcome outcome;
 };
 
 }  // namespace
 
 extern "C" {
 
-// Converts the model file that the page's reader stands on. The result is released with
+// Converts the model file that the page's reader stands on, keeping at most `viewBudget`
+// segments and faces for the view. The result is released with
 // quelmor_release.
-WebConversion* quelmor_convert() {
+WebConversion* quelmor_convert(double viewBudget) {
   auto conversion = std::make_unique<WebConversion>();
+  conversion->view.budget = static_cast<std::uint64_t>(viewBudget);
   const quelmor::ByteSource model{
       .context = nullptr,
       .skip = [](void*,
@@ -103,7 +109,8 @@ WebConversion* quelmor_convert() {
   // Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
   // few, large pieces.
   sinks.buffers.output = 4 * 1024 * 1024;
-  quelmor::ConvertModel(model, sinks);
+  sinks.observer = quelmor::web::ObserveInto(conversion->view);
+  conversion->outcome = quelmor::ConvertModel(model, sinks);
   return conversion.release();
 }
 
@@ -119,6 +126,42 @@ std::size_t quelmor_preview_size(const WebConversion* conversion, int output) {
 double quelmor_line_count(const WebConversion* conversion, int output) {
   const OutputTally& tally = conversion->outputs[output];
   return static_cast<double>(tally.lineEnds + (tally.openLine ? 1 : 0));
+}
+
+// The view: its layers in the order of their first entity, each one's name, its exact count of
+// each kind (0 LINE, 1 3DFACE, 2 POLYLINE), and the faces (four corners each) and segments kept
+// of it.
+std::size_t quelmor_view_layers(const WebConversion* conversion) {
+  return conversion->view.layers.size();
+}
+
+double quelmor_view_layer_name(const WebConversion* conversion, std::size_t layer) {
+  return static_cast<double>(conversion->view.layers[layer].name);
+}
+
+double quelmor_view_count(const WebConversion* conversion, std::size_t layer, int kind) {
+  return static_cast<double>(conversion->view.layers[layer].counts[kind]);
+}
+
+const float* quelmor_view_floats(const WebConversion* conversion, std::size_t layer, int faces) {
+  const quelmor::web::ViewLayer& shown = conversion->view.layers[layer];
+  return faces != 0 ? shown.faces.data() : shown.segments.data();
+}
+
+std::size_t quelmor_view_float_count(const WebConversion* conversion, std::size_t layer,
+                                     int faces) {
+  const quelmor::web::ViewLayer& shown = conversion->view.layers[layer];
+  return faces != 0 ? shown.faces.size() : shown.segments.size();
+}
+
+// Segments and faces of the whole drawing, and of what the view keeps.
+double quelmor_view_primitives(const WebConversion* conversion, int kept) {
+  return static_cast<double>(kept != 0 ? conversion->view.keptPrimitives
+                                       : conversion->view.primitives);
+}
+
+double quelmor_unrecognised_positions(const WebConversion* conversion) {
+  return static_cast<double>(conversion->outcome.unrecognisedPositions);
 }
 
 void quelmor_release(WebConversion* conversion) {
