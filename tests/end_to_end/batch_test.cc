@@ -289,7 +289,8 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   dir.Write("plain-file", "in the way");
   std::map<std::string, std::string> before = Tree(dir.path());
   // A folder that cannot be made: its parent is a regular file (root writes anywhere else).
-  const RunResult unmakeable = RunConverter(dir.path(), {"-o", "plain-file/out", "a.mdl", "b.mdl"});
+  const RunResult unmakeable =
+      RunConverter(dir.path(), {"-o", Path("plain-file/out"), "a.mdl", "b.mdl"});
   EXPECT_EQ(unmakeable.status, 1);
   EXPECT_EQ(unmakeable.console,
             Lines({Path("a.mdl -> plain-file/out/a.dxf: cannot open outputfile"),
