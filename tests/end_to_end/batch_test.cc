@@ -494,65 +494,64 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
                 ConverterLineEnd());
 }
 
-// Ctrl+C in the middle of a large model: the models before it stay whole, and neither its
-// drawing nor any temporary file is left.
+// Ctrl+C (or SIGTERM, or a hang-up) in the middle of a large model: the models before it stay
+// whole, its older drawing keeps every byte, and no temporary file is left.
 TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
   if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "signals are sent to the native binary only";
-  ScratchDir dir;
-  dir.Write("a.mdl", Model(0).str());
-  dir.Write("b.mdl", Model(1).str());
-  // A large model: records, then two gigabytes of zeros that the file system keeps sparse; it
-  // converts for far longer than the test takes to see its temporary drawing and interrupt it.
-  ModelBuilder large = Model(2);
-  dir.Write("c.mdl", large.str());
-  fs::resize_file(dir.path() / "c.mdl", std::uintmax_t{2} << 30);
-  const std::map<std::string, std::string> before = [&] {
-    std::map<std::string, std::string> files;
-    for (const char* name : {"a.mdl", "b.mdl"}) files[name] = *dir.Read(name);
-    return files;
-  }();
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    ScratchDir dir;
+    dir.Write("a.mdl", Model(0).str());
+    dir.Write("b.mdl", Model(1).str());
+    // A large model: records, then two gigabytes of zeros that the file system keeps sparse;
+    // it converts for far longer than the test takes to see its temporary drawing.
+    dir.Write("c.mdl", Model(2).str());
+    fs::resize_file(dir.path() / "c.mdl", std::uintmax_t{2} << 30);
+    dir.Write("c.dxf", "an older drawing");
 
-  const std::string binary = ConverterPath();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setsid();
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
-    execl(binary.c_str(), binary.c_str(), "-j", "1", "--trace", "a.mdl", "b.mdl", "c.mdl",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // The event: the large model's temporary drawing exists.
-  bool seen = false;
-  while (!seen) {
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      if (entry.path().filename().string().starts_with(".c.dxf.quelmor-")) seen = true;
+    const std::string binary = ConverterPath();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setsid();
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      execl(binary.c_str(), binary.c_str(), "-j", "1", "--trace", "a.mdl", "b.mdl", "c.mdl",
+            static_cast<char*>(nullptr));
+      _exit(127);
     }
+    // The event: the large model's temporary drawing exists (a and b are done by then).
+    bool seen = false;
+    while (!seen) {
+      for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().starts_with(".c.dxf.quelmor-")) seen = true;
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it was interrupted";
+      if (!seen) std::this_thread::yield();
+    }
+    ASSERT_EQ(kill(child, signal_number), 0);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it was interrupted";
-    if (!seen) std::this_thread::yield();
-  }
-  ASSERT_EQ(kill(child, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+        << "signal " << signal_number << ": status " << status;
 
-  std::map<std::string, std::string> expected = before;
-  for (const auto& [name, variant] : std::map<std::string, int>{{"a", 0}, {"b", 1}}) {
-    const Outputs out = ConvertInMemory(Model(variant).bytes());
-    expected[name + ".dxf"] = out.dxf;
-    expected[name + ".Dbg.txt"] = out.trace;
+    std::map<std::string, std::string> expected = {{"c.dxf", "an older drawing"}};
+    for (const auto& [name, variant] : std::map<std::string, int>{{"a", 0}, {"b", 1}}) {
+      const Outputs out = ConvertInMemory(Model(variant).bytes());
+      expected[name + ".mdl"] = Model(variant).str();
+      expected[name + ".dxf"] = out.dxf;
+      expected[name + ".Dbg.txt"] = out.trace;
+    }
+    std::map<std::string, std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "c.mdl") left[name] = *dir.Read(name);
+    }
+    EXPECT_EQ(left, expected) << "signal " << signal_number;
   }
-  std::map<std::string, std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name != "c.mdl") left[name] = *dir.Read(name);
-  }
-  EXPECT_EQ(left, expected);
 }
 
 }  // namespace
