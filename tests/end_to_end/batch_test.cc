@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -552,6 +555,101 @@ TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
     }
     EXPECT_EQ(left, expected) << "signal " << signal_number;
   }
+}
+
+// Starts the converter with `arguments` in `dir`, standard error on a new pseudo-terminal (its
+// controlling terminal), standard output to /dev/null; returns the terminal's master side.
+pid_t StartWithStderrOnTerminal(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                                int* master) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return -1;
+  const std::string slave_name = ptsname(*master);
+  const std::string binary = ConverterPath();
+  std::vector<std::string> storage = {binary};
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child != 0) return child;
+  setsid();
+  const int tty = open(slave_name.c_str(), O_RDWR);
+  if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, 0);
+  dup2(null_fd, 1);
+  dup2(tty, 2);
+  close(*master);
+  if (chdir(dir.path().c_str()) != 0) _exit(127);
+  setenv("QUELMOR_NO_WAIT", "1", 1);
+  execv(binary.c_str(), argv.data());
+  _exit(127);
+}
+
+// What arrives on the master side until the child has ended and the terminal is drained, or,
+// with `until`, until that text has arrived.
+std::string ReadTerminalText(int master, const std::string& until = "") {
+  std::string text;
+  for (;;) {
+    if (!until.empty() && text.find(until) != std::string::npos) return text;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, -1) != 1) return text;
+    char chunk[4096];
+    const ssize_t got = read(master, chunk, sizeof chunk);
+    if (got <= 0) return text;  // the terminal's last holder closed it (EIO)
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// With standard error on a terminal: the progress line is drawn while models remain, and at
+// the end nothing of it is left on the screen.
+TEST(Batch, OnATerminalTheProgressLineIsShownAndClearedAtTheEnd) {
+  if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "the terminal is driven for the native binary";
+  {
+    // While a large model converts, after a small one: the line shows what is done.
+    ScratchDir dir;
+    dir.Write("a.mdl", Model(0).str());
+    dir.Write("c.mdl", Model(2).str());
+    fs::resize_file(dir.path() / "c.mdl", std::uintmax_t{2} << 30);
+    int master = -1;
+    const pid_t child = StartWithStderrOnTerminal(dir, {"-j", "1", "a.mdl", "c.mdl"}, &master);
+    ASSERT_GT(child, 0);
+    const std::string shown = ReadTerminalText(master, " MiB");
+    EXPECT_NE(shown.find("\r1/2 models, 0.0/2048.0 MiB"), std::string::npos) << shown;
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+  }
+  // Run to its end: whatever was drawn is blanked out again, and the line ends at its start.
+  ScratchDir dir;
+  for (int i = 0; i < 20; ++i) dir.Write(std::to_string(i) + ".mdl", Model(i).str());
+  int master = -1;
+  const pid_t child = StartWithStderrOnTerminal(dir, {"-j", "2", "."}, &master);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string shown = ReadTerminalText(master);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // What the screen's line holds at the end: each CR starts it again, blanks wipe it.
+  std::string line;
+  std::size_t column = 0;
+  for (char c : shown) {
+    if (c == '\r') {
+      column = 0;
+      continue;
+    }
+    if (column < line.size()) {
+      line[column] = c;
+    } else {
+      line.push_back(c);
+    }
+    ++column;
+  }
+  EXPECT_EQ(line.find_first_not_of(' '), std::string::npos) << "left on the screen: " << line;
+  EXPECT_EQ(column, 0u);
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << "the progress line is one line";
 }
 
 }  // namespace
