@@ -24,7 +24,9 @@ catch up (sync). A single run writes its drawing beside the model, so the xargs 
 their drawings in the models' folder (removed before each run). Peak resident memory of the
 batch is GNU time's %M (the process with all its threads). After the timed runs, the batch's
 drawings, trace logs and listings are compared byte for byte with the single runs'; a
-difference fails the script. Prints a table per set: medians and ratios. No time is asserted.
+difference fails the script. Prints a table per set: medians of the wall time and their
+ratios, and the median processor time (user and system, children included), which the load of
+a shared machine moves much less than the wall time. No time is asserted.
 
 Run with Debian's /usr/bin/python3; needs GNU time (/usr/bin/time) and xargs.
 """
@@ -65,21 +67,24 @@ def make_models(generator, folder, sizes):
 
 
 def run_timed(argv, cwd, stdout_path, rss_file=None):
-    """Wall time of one command, standard output to a file; with `rss_file`, the command runs
+    """Wall time and processor time (user and system, of the command and every process it
+    waited for) of one command, standard output to a file; with `rss_file`, the command runs
     under GNU time, which writes its peak resident set (KiB) there."""
     if rss_file:
         argv = ["/usr/bin/time", "-f", "%M", "-o", rss_file] + argv
     start = time.perf_counter()
     with open(stdout_path, "wb") as out, open(os.devnull, "rb") as stdin:
-        status = subprocess.run(argv, cwd=cwd, stdin=stdin, stdout=out).returncode
+        child = subprocess.Popen(argv, cwd=cwd, stdin=stdin, stdout=out)
+        _, wait_status, usage = os.wait4(child.pid, 0)
     elapsed = time.perf_counter() - start
+    status = os.waitstatus_to_exitcode(wait_status)
     if status != 0:
         sys.exit(f"batch_bench: {' '.join(argv[:8])} ... ended with status {status}")
     rss = None
     if rss_file:
         with open(rss_file) as f:
             rss = int(f.read().split()[-1])
-    return elapsed, rss
+    return elapsed, usage.ru_utime + usage.ru_stime, rss
 
 
 class ModelSet:
@@ -188,20 +193,23 @@ def measure(args, s):
     if s.name == "large":
         sides["floor"] = lambda: side_floor(args, s, ref_dir)
     times = {name: [] for name in sides}
+    cpu = {name: [] for name in sides}
     rss = []
     try:
         order = list(sides)
         for i in range(args.runs):
             for name in (order if i % 2 == 0 else reversed(order)):
                 s.settle()
-                elapsed, peak = sides[name]()
+                elapsed, processor, peak = sides[name]()
                 times[name].append(elapsed)
+                cpu[name].append(processor)
                 if peak is not None:
                     rss.append(peak)
     finally:
         shutil.rmtree(ref_dir, ignore_errors=True)
     medians = {name: statistics.median(t) for name, t in times.items()}
-    return medians, times, max(rss), output_bytes
+    cpu_medians = {name: statistics.median(t) for name, t in cpu.items()}
+    return medians, times, cpu_medians, max(rss), output_bytes
 
 
 def main():
@@ -247,18 +255,19 @@ def main():
     print(f"# {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, {platform.node()}, "
           f"{os.cpu_count()} CPUs, {args.converter}, N = {args.jobs}, {args.runs} runs each")
     for s in sets:
-        medians, times, rss, output_bytes = measure(args, s)
+        medians, times, cpu, rss, output_bytes = measure(args, s)
         print()
         print(f"## {s.name}: {len(s.models)} models, {s.input_bytes / (1 << 20):.1f} MiB in, "
               f"{output_bytes / (1 << 20):.1f} MiB of drawings out")
         print()
-        print("| side | median | runs | xargs ÷ side | side ÷ floor |")
-        print("|---|---|---|---|---|")
+        print("| side | median | runs | xargs ÷ side | side ÷ floor | processor time |")
+        print("|---|---|---|---|---|---|")
         for name, median in medians.items():
             runs = ", ".join(f"{t:.3f}" for t in times[name])
             vs_xargs = f"{medians['xargs'] / median:.2f}"
             vs_floor = f"{median / medians['floor']:.2f}" if "floor" in medians else "-"
-            print(f"| {name} | {median:.3f} s | {runs} | {vs_xargs} | {vs_floor} |")
+            print(f"| {name} | {median:.3f} s | {runs} | {vs_xargs} | {vs_floor} | "
+                  f"{cpu[name]:.3f} s |")
         print()
         print(f"- batch peak RSS (GNU time %M, every batch run): {rss / 1024:.1f} MiB; "
               f"bound N x 8 MiB = {args.jobs * 8} MiB")

@@ -242,7 +242,7 @@ class Case:
                     self.fail(f"{executable} needs {dll}, which Windows does not ship")
 
     def kind_drop_script(self):
-        base = os.path.join(self.work, self.spec["name"])
+        base = os.path.join(self.work, self.row["name"])
         os.makedirs(base)
         # The tested program is run-under-wine.sh LOADER EXE: the check starts wine's cmd with
         # the same loader, and cmd starts the executable.
@@ -252,8 +252,8 @@ class Case:
             ["timeout", str(RUN_LIMIT * 4 + 30), "bash",
              os.path.join(ROOT, "tests/windows/check-drop-script.sh"),
              self.programs["reference"][0], tested[1], tested[-1],
-             os.path.join(ROOT, self.spec["script"]), base] +
-            [self.value(m) for m in self.spec["models"]],
+             os.path.join(ROOT, self.row["script"]), base] +
+            [self.value(m) for m in self.row["models"]],
             stdin=subprocess.DEVNULL, capture_output=True, env=env)
         self.problems += result.stdout.decode(errors="replace").splitlines()
         if result.returncode != 0 and not self.problems:

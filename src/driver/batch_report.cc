@@ -24,6 +24,7 @@ std::string BatchReport(const std::vector<PlannedModel>& plan,
   KindCounts total{};
   std::uint64_t converted = 0;
   std::uint64_t refused = 0;
+  std::uint64_t unrecognised = 0;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const ModelResult& result = results[i];
     Json outputs = Json::array();
@@ -38,6 +39,7 @@ std::string BatchReport(const std::vector<PlannedModel>& plan,
     converted += result.converted ? 1u : 0u;
     refused += plan[i].refused ? 1u : 0u;
     for (std::size_t k = 0; k < total.size(); ++k) total[k] += result.counts.byKind[k];
+    unrecognised += result.unrecognisedPositions;
     models.push_back({{"path", plan[i].model},
                       {"status", status},
                       {"message", result.message},
@@ -54,7 +56,8 @@ std::string BatchReport(const std::vector<PlannedModel>& plan,
                          {"converted", converted},
                          {"failed", plan.size() - converted - refused},
                          {"refused", refused},
-                         {"entities", KindCountsJson(total)}}}};
+                         {"entities", KindCountsJson(total)},
+                         {"unrecognisedPositions", unrecognised}}}};
   // A path that is no valid UTF-8 is reported with replacement characters, not refused.
   return WithPlatformLineEnds(report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }

@@ -138,6 +138,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
     return 0;
   }
 
+  platform::KeepFreedMemoryForReuse();
   BatchState state;
   // Before the plan, so that an end request meanwhile finds the list of temporary files.
   platform::WatchEndRequests(OnEndRequest, &state);
@@ -198,7 +199,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
     held.unlock();
     if (!lines.empty()) ClearProgress(progress);
     for (const std::string& line : lines) print(line);
-    UpdateProgress(progress, models_done, bytes_done);
+    if (printed < plan.size()) UpdateProgress(progress, models_done, bytes_done);
     held.lock();
   }
   held.unlock();

@@ -12,6 +12,10 @@
 #include <iterator>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/platform.h"
 
 namespace quelmor::platform {
@@ -39,6 +43,18 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 std::vector<std::string> ExpandBatchArgument(const std::string& argument) {
   return {argument};
+}
+
+void KeepFreedMemoryForReuse() {
+#if defined(__GLIBC__)
+  // Each conversion allocates about a megabyte of buffers, zeroed, and frees it at its end.
+  // glibc would hand the freed top of a thread's heap back to the system (madvise) and fault the
+  // pages in anew for the next model: some 230 page faults a model, three quarters of the time
+  // of a batch of small models. Fixed thresholds far above the buffers' sizes keep them in the
+  // heap for the next model (the peak memory stays the same).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 void PrepareProcess() {

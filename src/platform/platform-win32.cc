@@ -141,6 +141,10 @@ std::vector<std::string> ExpandBatchArgument(const std::string& argument) {
   return paths;
 }
 
+void KeepFreedMemoryForReuse() {
+  // Left to the Windows heap: how it gives free blocks back has not been measured here.
+}
+
 bool OpenModelFile(const std::string& path, File* file) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory cannot be opened; the check below says so
   // for certain.

@@ -43,6 +43,12 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // argument itself.
 std::vector<std::string> ExpandBatchArgument(const std::string& argument);
 
+// Called by a run that converts many models one after the other in each thread: memory that a
+// conversion frees stays with the process for the next one, instead of going back to the system
+// to be taken (and zeroed by it) anew. Changes nothing but speed; glibc only (elsewhere the
+// allocator's own rule stands).
+void KeepFreedMemoryForReuse();
+
 // Opens an existing regular file for binary reading, positioned at its start. Fails for a
 // directory, a missing file or any other error.
 bool OpenModelFile(const std::string& path, File* file);

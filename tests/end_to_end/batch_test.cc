@@ -1,12 +1,15 @@
 // The batch mode through the real binary: what it writes where, byte for byte against single
 // runs, what it refuses, what it prints, its report, and what an interrupted run leaves.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -192,6 +195,28 @@ TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
   }
 }
 
+// A link to a folder is not followed, even with -r: no loop, and no model twice. A link to a
+// model file is a model.
+TEST(Batch, LinksToFoldersAreNotFollowed) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "links are made here with POSIX calls";
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "models" / "sub");
+  fs::create_directories(dir.path() / "elsewhere");
+  dir.Write("models/sub/a.mdl", Model(0).str());
+  dir.Write("elsewhere/b.mdl", Model(1).str());
+  fs::create_directory_symlink("..", dir.path() / "models" / "sub" / "up");
+  fs::create_directory_symlink("../elsewhere", dir.path() / "models" / "there");
+  fs::create_symlink("../elsewhere/b.mdl", dir.path() / "models" / "linked.mdl");
+  const RunResult run = RunConverter(dir.path(), {"-r", "-q", "-o", "out", "models"});
+  EXPECT_EQ(run.status, 0) << run.console;
+  std::map<std::string, std::string> drawings;
+  for (const auto& [name, bytes] : Tree(dir.path() / "out")) drawings[name] = bytes;
+  EXPECT_EQ(drawings, (std::map<std::string, std::string>{
+                          {"linked.dxf", ConvertInMemory(Model(1).bytes()).dxf},
+                          {"sub/", ""},
+                          {"sub/a.dxf", ConvertInMemory(Model(0).bytes()).dxf}}));
+}
+
 // The lines: one per model in the order of the arguments, a folder's models sorted by name,
 // then the totals; --quiet only the failures.
 TEST(Batch, PrintsOneLinePerModelInArgumentOrderAndTheTotals) {
@@ -268,8 +293,8 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
       RunConverter(dir.path(), {"-o", Path("plain-file/out"), "a.mdl", "b.mdl"});
   EXPECT_EQ(unmakeable.status, 1);
   EXPECT_EQ(unmakeable.console,
-            Lines({"a.mdl -> plain-file/out" + Sep() + "a.dxf: cannot open outputfile",
-                   "b.mdl -> plain-file/out" + Sep() + "b.dxf: cannot open outputfile",
+            Lines({Path("a.mdl -> plain-file/out/a.dxf: cannot open outputfile"),
+                   Path("b.mdl -> plain-file/out/b.dxf: cannot open outputfile"),
                    TotalsLine(0, 2, 0, {})}));
   EXPECT_EQ(Tree(dir.path()), before);
 
@@ -283,6 +308,46 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(full.console, Lines({"b.mdl -> b.dxf: cannot write outputfile"}));
   before["a.dxf"] = a.dxf;
+  EXPECT_EQ(Tree(dir.path()), before);
+}
+
+// Whether the user nobody can start the converter (a checkout that only root may enter cannot).
+bool NobodyCanRunTheConverter() {
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return false;
+  const std::string binary = ConverterPath();
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool dropped =
+        setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+    _exit(dropped && access(binary.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A read-only output folder, for a user whom its permissions bind (as root: the user nobody).
+TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
+  if (!ConverterIsTheBuildsOwn() || (getuid() == 0 && !NobodyCanRunTheConverter())) {
+    GTEST_SKIP() << "needs a user whom file permissions bind";
+  }
+  ScratchDir dir;
+  fs::permissions(dir.path(), fs::perms::all, fs::perm_options::add);
+  dir.Write("a.mdl", Model(0).str());
+  fs::permissions(dir.path() / "a.mdl",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory(dir.path() / "out");
+  dir.Write("out/a.dxf", "an older drawing");
+  fs::permissions(dir.path() / "out", fs::perms::owner_read | fs::perms::owner_exec |
+                                          fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
+  const std::map<std::string, std::string> before = Tree(dir.path());
+  const RunResult run =
+      RunConverter(dir.path(), {"-q", "-o", "out", "a.mdl"}, {.asUnprivilegedUser = true});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console, Lines({"a.mdl -> out/a.dxf: cannot open outputfile"}));
   EXPECT_EQ(Tree(dir.path()), before);
 }
 
@@ -358,6 +423,8 @@ TEST(Batch, TheReportTellsWhatEachModelBecame) {
   EXPECT_EQ(report["totals"]["converted"], 1);
   EXPECT_EQ(report["totals"]["failed"], 1);
   EXPECT_EQ(report["totals"]["refused"], 2);
+  EXPECT_EQ(report["totals"]["entities"], nlohmann::json(by_kind));
+  EXPECT_EQ(report["totals"]["unrecognisedPositions"], a["unrecognisedPositions"]);
 
   // On standard output, the report alone; the lines go to standard error.
   const RunResult to_stdout = RunConverter(dir.path(), {"--report", "-", "a.mdl"});

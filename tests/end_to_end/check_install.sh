@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a user gets: the converter in bin/,
-# runnable and telling its version, and its manual page in share/man/man1/, naming the project's
-# version, rendering without warnings and with all its sections.
+# runnable and telling its version; its manual page in share/man/man1/, naming the project's
+# version and a release date, rendering without warnings and with all its sections; the README,
+# change log and licence in share/doc/quelmor/; the completions for bash, zsh and fish.
 # usage: check_install.sh CMAKE BUILD_DIR VERSION
 set -euo pipefail
 cmake=$1
@@ -35,16 +36,22 @@ fi
 if [ ! -f "$page" ]; then
   fail "no manual page $page"
 else
-  grep -qx ".TH QUELMOR 1 \"\" \"quelmor $version\" \"User Commands\"" "$page" ||
-    fail "the manual page's title line does not name version $version"
+  grep -qx ".TH QUELMOR 1 \"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\" \"quelmor $version\" \"User Commands\"" \
+    "$page" || fail "the manual page's title line does not name a date and version $version"
   if command -v man >/dev/null; then
     warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
     [ -z "$warnings" ] || fail "the manual page renders with warnings: $warnings"
     text=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
-    for heading in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
+    for heading in NAME SYNOPSIS DESCRIPTION OPTIONS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES \
+      "SEE ALSO" "REPORTING BUGS"; do
       grep -qx "$heading" <<<"$text" || fail "the rendered manual page has no $heading section"
     done
   fi
 fi
-[ $failed = 0 ] && echo "installs bin/quelmor and share/man/man1/quelmor.1 (version $version)"
+for file in share/doc/quelmor/README.md share/doc/quelmor/CHANGELOG.md share/doc/quelmor/LICENSE \
+  share/bash-completion/completions/quelmor share/zsh/vendor-completions/_quelmor \
+  share/fish/vendor_completions.d/quelmor.fish; do
+  [ -s "$prefix/$file" ] || fail "no $file"
+done
+[ $failed = 0 ] && echo "installs bin/quelmor, its manual page, documents and completions (version $version)"
 exit $failed

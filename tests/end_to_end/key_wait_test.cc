@@ -46,9 +46,11 @@ Terminal OpenTerminal() {
 // of a session whose controlling terminal is `t`; standard output and error go to the
 // terminal, standard input comes from /dev/null so that only the terminal can end the wait.
 // With `stdout_file`, standard output goes to that file instead; `no_wait` is the value of
-// QUELMOR_NO_WAIT (unset when null); with `argument` the run is given that one argument.
+// QUELMOR_NO_WAIT (unset when null); with `argument` the run is given that argument, and
+// `second_argument` after it.
 pid_t StartFailingRun(const Terminal& t, const ScratchDir& dir, const char* stdout_file = nullptr,
-                      const char* no_wait = nullptr, const char* argument = nullptr) {
+                      const char* no_wait = nullptr, const char* argument = nullptr,
+                      const char* second_argument = nullptr) {
   const std::string binary = ConverterPath();
   const std::string output_path =
       stdout_file != nullptr ? (dir.path() / stdout_file).string() : t.slaveName;
@@ -74,7 +76,7 @@ pid_t StartFailingRun(const Terminal& t, const ScratchDir& dir, const char* stdo
   } else {
     unsetenv("QUELMOR_NO_WAIT");
   }
-  execl(binary.c_str(), binary.c_str(), argument, static_cast<char*>(nullptr));
+  execl(binary.c_str(), binary.c_str(), argument, second_argument, static_cast<char*>(nullptr));
   _exit(127);
 }
 
@@ -201,6 +203,35 @@ TEST(KeyWait, AFailingRunShowsItsMessageAndWaitsForOneKeyWithoutEcho) {
     close(t.master);
     close(t.slave);
   }
+}
+
+// A batch with a failure shows all its lines, then waits for one key, once, at the end.
+TEST(KeyWait, AFailedBatchWaitsOnceAtTheEnd) {
+  ScratchDir dir;
+  Terminal t = OpenTerminal();
+  if (t.slave < 0) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+  const pid_t child = StartFailingRun(t, dir, nullptr, nullptr, "--batch", "missing.mdl");
+  ASSERT_GT(child, 0);
+  const std::string totals =
+      "1 model: 0 converted, 1 failed, 0 refused; 0 faces, 0 polylines, "
+      "0 lines, 0 unrecognised positions\r\n";
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + kHang;
+  while (shown.find(totals) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    shown += ReadTerminal(t.master, 100ms);
+  }
+  EXPECT_NE(shown.find("missing.mdl: cannot open inputfile\r\n" + totals), std::string::npos)
+      << shown;
+  ASSERT_TRUE(WaitsForAKey(t.slave));
+  EXPECT_TRUE(StillRunning(child));
+  ASSERT_EQ(write(t.master, "x", 1), 1);
+  bool hung = false;
+  const int status = StatusAfterExit(child, &hung);
+  EXPECT_FALSE(hung);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  close(t.master);
+  close(t.slave);
 }
 
 // Standard output redirected to a file: the run still waits on the terminal, and the message

@@ -10,6 +10,6 @@ if ! command -v clang-format >/dev/null; then
 fi
 cd "$root" || exit 1
 mapfile -t files < <(git ls-files -- '*.cc' '*.h' 2>/dev/null ||
-                     find src tests bench fuzz examples tools -name '*.cc' -o -name '*.h')
+                     find src tests testkit bench fuzz examples tools web/wasm -name '*.cc' -o -name '*.h')
 [ ${#files[@]} -gt 0 ] || { echo "no sources found"; exit 1; }
 clang-format --dry-run -Werror "${files[@]}"

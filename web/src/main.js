@@ -16,6 +16,10 @@ const kOpenLayers = 100;
 // ?view-budget=N sets another.
 const kViewBudget = Number(new URLSearchParams(location.search).get('view-budget')) || 1000000;
 
+// Opened as a file the browser runs no module script, so the notice that the page must be served
+// stays; served, the page works and the notice goes.
+if (location.protocol !== 'file:') document.getElementById('must-be-served').remove();
+
 const results = document.getElementById('results');
 const list = document.getElementById('list');
 const listBody = list.querySelector('tbody');

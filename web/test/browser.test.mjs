@@ -294,6 +294,20 @@ test('a file dropped on the page converts; the file button is reached by the key
   assert.ok(await page.locator('label[for="files"]').isVisible());
 });
 
+test('the page shows its version; opened from a file it says plainly that it must be served', async () => {
+  const { page } = await newPage();
+  const version = readFileSync(join(root, 'CMakeLists.txt'), 'utf8').match(/project\(quelmor VERSION ([0-9.]+)/)[1];
+  assert.equal(await page.locator('#version').innerText(), version);
+  assert.equal(await page.locator('#must-be-served').count(), 0, 'the notice is gone on a served page');
+  const context = await browser.newContext();
+  const local = await context.newPage();
+  await local.goto(`file://${join(root, 'web/dist/index.html')}`);
+  const notice = local.locator('#must-be-served');
+  assert.ok(await notice.isVisible(), 'the notice shows on a page opened from a file');
+  assert.match(await notice.innerText(), /must be served.*python3 -m http\.server/s);
+  await context.close();
+});
+
 // The entities of a DXF drawing by kind and layer ("KIND LAYER COUNT" lines, sorted), with the
 // faces' triangles (a face whose fourth corner is its first is one) and their bounding box.
 function drawingFacts(path) {
