@@ -66,7 +66,7 @@ async function pageRun(origin, model, watchMemory) {
 }
 
 const rows = [];
-for (const kind of options.kinds.split(',')) {
+for (const kind of options.kinds.split(',').filter(Boolean)) {
   for (const size of options.sizes.split(',')) {
     const model = join(options.work, `${kind}-${size}.mdl`);
     if (!existsSync(model)) execFileSync(join(build, 'bench/make_workload'), [kind, size, '1', model]);

@@ -189,6 +189,7 @@ function next() {
   const job = queue.shift();
   if (!job) {
     updateControls();
+    if (pendingShow) scheduleShow(pendingShow);
     return;
   }
   busy = true;
@@ -336,6 +337,8 @@ function finish(job, data) {
 // outputs of hundreds of MiB in a private window): its last byte is read back at once, so that
 // the card says so instead of offering a download that fails.
 async function probeOutputs(job) {
+  const lost = [];
+  let reason = '';
   for (const link of job.links.querySelectorAll('a[data-output]')) {
     const output = job.outputs?.[link.dataset.output];
     if (!output || output.blob.size === 0) continue;
@@ -344,24 +347,33 @@ async function probeOutputs(job) {
     } catch (error) {
       link.dataset.broken = 'true';
       link.removeAttribute('href');
-      job.card.dataset.broken = 'true';
-      job.message.textContent = `The browser could not keep ${output.name} of this file (${error.name}): its storage for ` +
-        'downloads is probably full. Download what you need of the other files, clear the list and convert this file again, ' +
-        'or use the command line.';
-      announce(`${job.file.name}: an output could not be kept.`);
+      lost.push(output.name);
+      reason = error.name;
     }
   }
+  if (lost.length === 0) return;
+  job.card.dataset.broken = 'true';
+  job.message.textContent = `The browser could not keep ${lost.join(', ')} of this file (${reason}): its storage for ` +
+    'downloads is probably full. Download what you need of the other files, clear the list and convert this file again, ' +
+    'or use the command line.';
+  announce(`${job.file.name}: an output could not be kept.`);
 }
 
-// The view follows the file last finished, at most once a frame, so that a run of small files
-// does not rebuild it for each.
+// The view follows the file last finished, once the queue is empty (or at most every half
+// second while it is not), so that a run of small files does not rebuild it for each.
+const kShowEveryMilliseconds = 500;
 let pendingShow = null;
+let lastShown = -Infinity;
 function scheduleShow(job) {
-  const first = pendingShow === null;
   pendingShow = job;
-  if (first) requestAnimationFrame(() => {
+  if (busy || queue.length > 0) {
+    if (performance.now() - lastShown < kShowEveryMilliseconds) return;
+  }
+  requestAnimationFrame(() => {
+    if (!pendingShow) return;
     const latest = pendingShow;
     pendingShow = null;
+    lastShown = performance.now();
     showJob(latest);
   });
 }
@@ -484,7 +496,7 @@ async function buildZip() {
     if (run !== zipRun) return;
     zipStatus.dataset.state = 'failed';
     zipStatus.textContent = `The zip could not be made: ${error && error.message ? error.message : error}. ` +
-      'Each file\'s own download links still work.';
+      'The download links shown on the cards still work.';
     announce('The zip could not be made.');
     allButton.disabled = false;
     return;
