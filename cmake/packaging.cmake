@@ -171,10 +171,19 @@ the model file where it recognises no record.")
                   COMMAND_ERROR_IS_FATAL ANY)" ${quelmor_package_files})
     install(FILES ${quelmor_package_texts}/quelmor.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 ${quelmor_package_files})
+    # Fortified, a call becomes a checked __*_chk call only where the compiler knows the size of
+    # its destination. A binary built with _FORTIFY_SOURCE that has no such call at all is what
+    # lintian's hardening-no-fortify-functions takes for an unfortified one: only then does the
+    # package carry the override (packaging/debian/lintian-overrides) that says so.
     if(CMAKE_CXX_FLAGS MATCHES "-D_FORTIFY_SOURCE=[1-9]")
-      install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides
-              DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME quelmor
-              ${quelmor_package_files})
+      install(CODE "execute_process(COMMAND ${CMAKE_NM} -D --undefined-only
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quelmor\"
+                    OUTPUT_VARIABLE imports COMMAND_ERROR_IS_FATAL ANY)
+                    if(NOT imports MATCHES \"__[a-z0-9_]+_chk@\")
+                      file(INSTALL ${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides
+                           DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides\"
+                           RENAME quelmor)
+                    endif()" ${quelmor_package_files})
     endif()
     install(FILES ${quelmor_package_texts}/copyright ${quelmor_package_texts}/changelog.gz
                   ${quelmor_package_texts}/changelog.Debian.gz ${CMAKE_SOURCE_DIR}/README.md

@@ -7,6 +7,7 @@
 #include "driver/run_conversion.h"
 #include "model/output_name.h"
 #include "platform/platform.h"
+#include "platform/windows_wildcards.h"
 
 namespace quelmor {
 
@@ -66,12 +67,13 @@ void WalkFolder(const std::string& folder, const std::string& relative_dir, bool
 }
 
 // Two spellings of one path give one key: absolute, "." and ".." resolved by their names,
-// separators alike, and on a file system that ignores case, in lower case.
+// separators alike, and on a file system that ignores case, in capitals by its rule (letters
+// beyond ASCII too: "würfel.dxf" and "WÜRFEL.dxf" are one file there).
 std::string PathKey(const std::string& path) {
   std::string absolute = platform::AbsolutePath(path);
+  if (platform::kPathsIgnoreCase) absolute = platform::CapitalsOfName(absolute);
   for (char& c : absolute) {
     if (platform::kPathSeparators.find(c) != std::string_view::npos && c != ':') c = '/';
-    if (platform::kPathsIgnoreCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   std::vector<std::string> parts;
   std::size_t start = 0;

@@ -7,6 +7,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <limits>
@@ -274,8 +275,36 @@ bool StdoutIsConsole() {
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
+namespace {
+
+// Text for standard output or error. A console shows bytes in its own code page, in which the
+// UTF-8 of a name beyond ASCII (a batch run's lines name the models) comes out garbled; such
+// text goes to a console as UTF-16. Anything else, and all text to a file or a pipe, is written
+// as the very bytes, so that ASCII text (everything a single run prints) takes the same path
+// as ever.
+bool WriteText(HANDLE handle, const void* data, std::size_t size) {
+  const std::string_view text(static_cast<const char*>(data), size);
+  DWORD mode;
+  const bool beyond_ascii =
+      std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+  if (!beyond_ascii || !GetConsoleMode(handle, &mode)) return WriteAll(handle, data, size);
+  const std::u16string wide = WideFromUtf8(text);
+  const wchar_t* units = reinterpret_cast<const wchar_t*>(wide.data());
+  std::size_t left = wide.size();
+  while (left > 0) {
+    const DWORD chunk = left > 16384 ? 16384 : static_cast<DWORD>(left);
+    DWORD put = 0;
+    if (!WriteConsoleW(handle, units, chunk, &put, nullptr) || put == 0) return false;
+    units += put;
+    left -= put;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteStdout(const void* data, std::size_t size) {
-  return WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
+  return WriteText(GetStdHandle(STD_OUTPUT_HANDLE), data, size);
 }
 
 PathInfo QueryPath(const std::string& path) {
@@ -382,7 +411,7 @@ bool StderrIsTerminal() {
 }
 
 bool WriteStderr(const void* data, std::size_t size) {
-  return WriteAll(GetStdHandle(STD_ERROR_HANDLE), data, size);
+  return WriteText(GetStdHandle(STD_ERROR_HANDLE), data, size);
 }
 
 namespace {

@@ -116,6 +116,19 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
          Matches(shorter.substr(0, shorter.size() - 2), capital_name);
 }
 
+std::string CapitalsOfName(std::string_view name) {
+  std::u16string capitals;
+  for (const char32_t c : Capitals(name)) {
+    if (c >= 0x10000) {
+      capitals.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      capitals.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      capitals.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return Utf8FromWide(capitals);
+}
+
 std::vector<std::string> ExpandWildcard(const WildcardArgument& argument,
                                         std::vector<std::string> names) {
   std::erase_if(names, [&](const std::string& name) {

@@ -32,6 +32,10 @@ std::optional<WildcardArgument> FindWildcard(std::string_view argument);
 // matches only itself.
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
 
+// The name in capitals by the rule of MatchesWildcard (UTF-8 in and out): two names that Windows
+// takes for the same file give the same capitals. The batch plan compares paths by it on Windows.
+std::string CapitalsOfName(std::string_view name);
+
 // The paths that `argument` stands for: the folder part followed by each name of `names` (the
 // folder's entries, in any order, "." and ".." left out) that the pattern matches, sorted by
 // name. Empty when no name matches.

@@ -120,5 +120,27 @@ TEST(BatchArguments, WindowsExpandsWildcardsInTheLastPartIgnoringCase) {
       << run.console;
 }
 
+TEST(BatchArguments, WindowsFindsAClashOfNamesThatDifferInCaseBeyondAscii) {
+  if (!ConverterIsForWindows()) GTEST_SKIP() << "names that differ in case are two files here";
+  const ScratchDir dir;
+  dir.Write("würfel.a.mdl", NumberedModel(1).str());
+  dir.Write("WÜRFEL.b.mdl", NumberedModel(2).str());
+  dir.Write("other.mdl", NumberedModel(3).str());
+  const RunResult run =
+      RunConverter(dir.path(), {"--batch", "würfel.a.mdl", "WÜRFEL.b.mdl", "other.mdl"});
+  // One file on Windows would take both drawings: both models are refused, the other goes on.
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_FALSE(dir.Exists("würfel.dxf"));
+  EXPECT_FALSE(dir.Exists("WÜRFEL.dxf"));
+  EXPECT_EQ(dir.Read("other.dxf"), Drawing(3));
+  const std::vector<std::string> lines = Lines(run.console);
+  for (const char* model : {"würfel.a.mdl", "WÜRFEL.b.mdl"}) {
+    const int line = LineWith(lines, std::string(model) + " -> ");
+    ASSERT_NE(line, -1) << run.console;
+    EXPECT_NE(lines[static_cast<std::size_t>(line)].find("refused"), std::string::npos)
+        << run.console;
+  }
+}
+
 }  // namespace
 }  // namespace quelmor::test

@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -494,65 +497,159 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
                 ConverterLineEnd());
 }
 
-// Ctrl+C in the middle of a large model: the models before it stay whole, and neither its
-// drawing nor any temporary file is left.
+// Ctrl+C (or SIGTERM, or a hang-up) in the middle of a large model: the models before it stay
+// whole, its older drawing keeps every byte, and no temporary file is left.
 TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
   if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "signals are sent to the native binary only";
-  ScratchDir dir;
-  dir.Write("a.mdl", Model(0).str());
-  dir.Write("b.mdl", Model(1).str());
-  // A large model: records, then two gigabytes of zeros that the file system keeps sparse; it
-  // converts for far longer than the test takes to see its temporary drawing and interrupt it.
-  ModelBuilder large = Model(2);
-  dir.Write("c.mdl", large.str());
-  fs::resize_file(dir.path() / "c.mdl", std::uintmax_t{2} << 30);
-  const std::map<std::string, std::string> before = [&] {
-    std::map<std::string, std::string> files;
-    for (const char* name : {"a.mdl", "b.mdl"}) files[name] = *dir.Read(name);
-    return files;
-  }();
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    ScratchDir dir;
+    dir.Write("a.mdl", Model(0).str());
+    dir.Write("b.mdl", Model(1).str());
+    // A large model: records, then two gigabytes of zeros that the file system keeps sparse;
+    // it converts for far longer than the test takes to see its temporary drawing.
+    dir.Write("c.mdl", Model(2).str());
+    fs::resize_file(dir.path() / "c.mdl", std::uintmax_t{2} << 30);
+    dir.Write("c.dxf", "an older drawing");
 
-  const std::string binary = ConverterPath();
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    setsid();
-    if (chdir(dir.path().c_str()) != 0) _exit(127);
-    const int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
-    execl(binary.c_str(), binary.c_str(), "-j", "1", "--trace", "a.mdl", "b.mdl", "c.mdl",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // The event: the large model's temporary drawing exists.
-  bool seen = false;
-  while (!seen) {
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      if (entry.path().filename().string().starts_with(".c.dxf.quelmor-")) seen = true;
+    const std::string binary = ConverterPath();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setsid();
+      if (chdir(dir.path().c_str()) != 0) _exit(127);
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 0);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      execl(binary.c_str(), binary.c_str(), "-j", "1", "--trace", "a.mdl", "b.mdl", "c.mdl",
+            static_cast<char*>(nullptr));
+      _exit(127);
     }
+    // The event: the large model's temporary drawing exists (a and b are done by then).
+    bool seen = false;
+    while (!seen) {
+      for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().filename().string().starts_with(".c.dxf.quelmor-")) seen = true;
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it was interrupted";
+      if (!seen) std::this_thread::yield();
+    }
+    ASSERT_EQ(kill(child, signal_number), 0);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it was interrupted";
-    if (!seen) std::this_thread::yield();
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
+        << "signal " << signal_number << ": status " << status;
+
+    std::map<std::string, std::string> expected = {{"c.dxf", "an older drawing"}};
+    for (const auto& [name, variant] : std::map<std::string, int>{{"a", 0}, {"b", 1}}) {
+      const Outputs out = ConvertInMemory(Model(variant).bytes());
+      expected[name + ".mdl"] = Model(variant).str();
+      expected[name + ".dxf"] = out.dxf;
+      expected[name + ".Dbg.txt"] = out.trace;
+    }
+    std::map<std::string, std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != "c.mdl") left[name] = *dir.Read(name);
+    }
+    EXPECT_EQ(left, expected) << "signal " << signal_number;
   }
-  ASSERT_EQ(kill(child, SIGINT), 0);
+}
+
+// Starts the converter with `arguments` in `dir`, standard error on a new pseudo-terminal (its
+// controlling terminal), standard output to /dev/null; returns the terminal's master side.
+pid_t StartWithStderrOnTerminal(const ScratchDir& dir, const std::vector<std::string>& arguments,
+                                int* master) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) return -1;
+  const std::string slave_name = ptsname(*master);
+  const std::string binary = ConverterPath();
+  std::vector<std::string> storage = {binary};
+  storage.insert(storage.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : storage) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child != 0) return child;
+  setsid();
+  const int tty = open(slave_name.c_str(), O_RDWR);
+  if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+  const int null_fd = open("/dev/null", O_RDWR);
+  dup2(null_fd, 0);
+  dup2(null_fd, 1);
+  dup2(tty, 2);
+  close(*master);
+  if (chdir(dir.path().c_str()) != 0) _exit(127);
+  setenv("QUELMOR_NO_WAIT", "1", 1);
+  execv(binary.c_str(), argv.data());
+  _exit(127);
+}
+
+// What arrives on the master side until the child has ended and the terminal is drained, or,
+// with `until`, until that text has arrived.
+std::string ReadTerminalText(int master, const std::string& until = "") {
+  std::string text;
+  for (;;) {
+    if (!until.empty() && text.find(until) != std::string::npos) return text;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, -1) != 1) return text;
+    char chunk[4096];
+    const ssize_t got = read(master, chunk, sizeof chunk);
+    if (got <= 0) return text;  // the terminal's last holder closed it (EIO)
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// With standard error on a terminal: the progress line is drawn while models remain, and at
+// the end nothing of it is left on the screen.
+TEST(Batch, OnATerminalTheProgressLineIsShownAndClearedAtTheEnd) {
+  if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "the terminal is driven for the native binary";
+  {
+    // While a large model converts, after a small one: the line shows what is done.
+    ScratchDir dir;
+    dir.Write("a.mdl", Model(0).str());
+    dir.Write("c.mdl", Model(2).str());
+    fs::resize_file(dir.path() / "c.mdl", std::uintmax_t{2} << 30);
+    int master = -1;
+    const pid_t child = StartWithStderrOnTerminal(dir, {"-j", "1", "a.mdl", "c.mdl"}, &master);
+    ASSERT_GT(child, 0);
+    const std::string shown = ReadTerminalText(master, " MiB");
+    EXPECT_NE(shown.find("\r1/2 models, 0.0/2048.0 MiB"), std::string::npos) << shown;
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+  }
+  // Run to its end: whatever was drawn is blanked out again, and the line ends at its start.
+  ScratchDir dir;
+  for (int i = 0; i < 20; ++i) dir.Write(std::to_string(i) + ".mdl", Model(i).str());
+  int master = -1;
+  const pid_t child = StartWithStderrOnTerminal(dir, {"-j", "2", "."}, &master);
+  ASSERT_GT(child, 0);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-
-  std::map<std::string, std::string> expected = before;
-  for (const auto& [name, variant] : std::map<std::string, int>{{"a", 0}, {"b", 1}}) {
-    const Outputs out = ConvertInMemory(Model(variant).bytes());
-    expected[name + ".dxf"] = out.dxf;
-    expected[name + ".Dbg.txt"] = out.trace;
+  const std::string shown = ReadTerminalText(master);
+  close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // What the screen's line holds at the end: each CR starts it again, blanks wipe it.
+  std::string line;
+  std::size_t column = 0;
+  for (char c : shown) {
+    if (c == '\r') {
+      column = 0;
+      continue;
+    }
+    if (column < line.size()) {
+      line[column] = c;
+    } else {
+      line.push_back(c);
+    }
+    ++column;
   }
-  std::map<std::string, std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name != "c.mdl") left[name] = *dir.Read(name);
-  }
-  EXPECT_EQ(left, expected);
+  EXPECT_EQ(line.find_first_not_of(' '), std::string::npos) << "left on the screen: " << line;
+  EXPECT_EQ(column, 0u);
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << "the progress line is one line";
 }
 
 }  // namespace

@@ -114,6 +114,13 @@ TEST(MatchesWildcard, StarQuestionMarkAndCaseAsWindowsHasThem) {
   }
 }
 
+TEST(CapitalsOfName, GiveOneSpellingForNamesThatWindowsTakesForOneFile) {
+  EXPECT_EQ(CapitalsOfName(R"(C:\Models\würfel Σφαίρα.dxf)"), R"(C:\MODELS\WÜRFEL ΣΦΑΊΡΑ.DXF)");
+  EXPECT_EQ(CapitalsOfName("ёж 😀 ß"), "ЁЖ 😀 ß");
+  EXPECT_EQ(CapitalsOfName("ÿ"), CapitalsOfName("Ÿ"));
+  EXPECT_NE(CapitalsOfName("ı"), CapitalsOfName("I"));
+}
+
 TEST(ExpandWildcard, GivesTheMatchingEntriesSortedBehindTheFolderAsWritten) {
   const WildcardArgument argument{R"(My Models\)", "*.mdl"};
   EXPECT_EQ(ExpandWildcard(argument, {".", "..", "ship.MDL", "b.txt", "Cube.mdl", "a.mdl",
