@@ -51,7 +51,7 @@ export async function launch() {
 
 // A page of a fresh context on the server's origin; every request to another origin is refused
 // and recorded in `foreign`.
-export async function openPage(browser, origin, contextOptions = {}) {
+export async function openPage(browser, origin, contextOptions = {}, path = '/') {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 }, ...contextOptions });
   const foreign = [];
   const problems = [];
@@ -70,7 +70,7 @@ export async function openPage(browser, origin, contextOptions = {}) {
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
   });
-  await page.goto(`${origin}/${process.env.PAGE_QUERY ?? ''}`);
+  await page.goto(`${origin}${path}`);
   return { context, page, foreign, problems };
 }
 
