@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The wine comparison's set-up (a CTest fixture, tests/windows/CMakeLists.txt): builds both
 # Windows executables by their presets, creates the wine prefix in $WINEPREFIX and starts the
-# one wine server that every case's runs share, and gathers the models that the cases convert.
+# one wine server that every case's runs share (start-wine.sh), and gathers the models that the
+# cases convert.
 # Leaves WORK/ready-x86-64, and WORK/ready-i686 where wine has its 32-bit half (wine32), for
 # the cases of each build to find.
 # Usage: prepare-wine.sh SOURCE_DIR WORK_DIR MAKE_CASES MAKE_MODELS LOADER_X86_64 LOADER_I686
@@ -33,36 +34,8 @@ for target in x86-64 i686; do
   fi
 done
 
-# The prefix is made once, before the first case, and left to settle: wineboot starts services
-# that go on writing the prefix after it returns. `wineserver -w` waits for the server that
-# served them, which ends once they have all ended; only then is the prefix complete on disk.
-if ! { setsid -w timeout 300 "$loader_x86_64" wineboot --init </dev/null &&
-  timeout 300 wineserver -w; } >"$work/wineboot.log" 2>&1; then
-  note "FAIL: wine could not create its prefix"
-  cat "$work/wineboot.log" >&2
-  exit 1
-fi
-# One server for every run, started before the first: a server that ends when its last
-# program has ended would now and then be ending while the next run starts.
-if ! timeout 60 wineserver -p </dev/null >>"$work/wineboot.log" 2>&1; then
-  note "FAIL: the wine server did not start"
-  cat "$work/wineboot.log" >&2
-  exit 1
-fi
-touch "$work/ready-x86-64"
-
-# i686 where wine has its 32-bit half, which CI must have.
-WINE_RUN_LOG=$work/wine32-probe.log setsid -w "$src/tests/windows/run-under-wine.sh" \
-  "$loader_i686" "$src/build-win-i686/quelmor.exe" </dev/null >"$work/wine32-probe.out" 2>&1 || true
-if grep -q 'Usage QUELMOR' "$work/wine32-probe.out"; then
-  touch "$work/ready-i686"
-elif [ "${CI:-}" = true ]; then
-  note "FAIL: the i686 build does not run under wine: wine32 is missing (tools/install-deps adds it in CI)"
-  cat "$work/wine32-probe.log" >&2 || true
-  exit 1
-else
-  note "the i686 build is built but its cases are skipped: this wine has no 32-bit half (wine32; tools/install-deps --wine32)"
-fi
+bash "$src/tests/windows/start-wine.sh" "$work" "$loader_x86_64" "$loader_i686" \
+  "$src/build-win-i686/quelmor.exe"
 
 # The models: the wine corpus (every unread byte from a pattern: the empty and short files, one
 # model per record kind, every corner count of every face record, lists long and past the
