@@ -8,6 +8,8 @@
 # Usage: check_windows_zips.sh SOURCE_DIR VERSION WORK_DIR LINUX_QUELMOR ZIP...
 #   SOURCE_DIR     the source tree that the zips were built from
 #   LINUX_QUELMOR  the Linux build of the same source, whose outputs count
+# Environment: SOURCE_DATE_EPOCH, the release's time, which the .exe's header must carry (as
+# tools/release exports it).
 # A check whose tools are missing is skipped with a message, except under CI=true, where that
 # fails; so is a 32-bit quelmor.exe where wine has no 32-bit half. Exits 1 where a check fails.
 set -euo pipefail
@@ -67,7 +69,7 @@ done
 loader32=wine
 [ -x /usr/lib/wine/wine ] && loader32=/usr/lib/wine/wine
 trap 'timeout 30 wineserver -k >/dev/null 2>&1 || true' EXIT
-exe32=/nonexistent
+exe32=
 for folder in "${folders[@]}"; do
   [[ $folder == *-win32 ]] && exe32=$folder/quelmor.exe
 done

@@ -5,11 +5,12 @@
 # wine so.
 # Leaves WORK/ready-x86-64, and WORK/ready-i686 where wine has its 32-bit half (wine32); wine's
 # messages are in WORK/wineboot.log and WORK/wine32-probe.log.
-# Usage: start-wine.sh WORK LOADER_X86_64 LOADER_I686 I686_QUELMOR_EXE
+# Usage: start-wine.sh WORK LOADER_X86_64 LOADER_I686 [I686_QUELMOR_EXE]
+#   I686_QUELMOR_EXE  the 32-bit build that the probe runs; without it, there is no probe
 # Exits 1 where wine cannot make its prefix or start its server, and, under CI, where the
 # 32-bit build does not run.
 set -euo pipefail
-work=$1 loader_x86_64=$2 loader_i686=$3 exe_i686=$4
+work=$1 loader_x86_64=$2 loader_i686=$3 exe_i686=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 note() { printf '%s\n' "$*" >&2; }
 mkdir -p "$work" "$WINEPREFIX"
@@ -31,6 +32,7 @@ if ! timeout 60 wineserver -p </dev/null >>"$work/wineboot.log" 2>&1; then
   exit 1
 fi
 touch "$work/ready-x86-64"
+[ -n "$exe_i686" ] || exit 0
 
 # i686 where wine has its 32-bit half, which CI must have.
 WINE_RUN_LOG=$work/wine32-probe.log setsid -w "$here/run-under-wine.sh" \
