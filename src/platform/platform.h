@@ -121,8 +121,8 @@ PathInfo QueryPath(const std::string& path);
 bool ListFolder(const std::string& path, std::vector<std::string>* names);
 
 // The path with its symbolic links followed to the name that a write through it reaches, also
-// when that file does not exist yet; the path itself when it is no link. (Windows: the path
-// itself.)
+// when that file does not exist yet: links in its folder too, which then comes absolute. (Windows:
+// the path itself.)
 std::string LinkedPath(const std::string& path);
 
 // The path made absolute against the current directory; lexically only, links untouched.

@@ -368,6 +368,26 @@ TEST(Batch, ADrawingNamedByALinkIsWrittenThroughIt) {
       (std::map<std::string, std::string>{{"made.dxf", ConvertInMemory(Model(0).bytes()).dxf}}));
 }
 
+// Two outputs that are one file through a link to their folder clash as plainly named ones do,
+// also before either exists.
+TEST(Batch, OutputsThatMeetThroughALinkedFolderAreRefused) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "links are made here with POSIX calls";
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "in");
+  dir.Write("in/part.a.mdl", Model(0).str());
+  dir.Write("in/part.b.mdl", Model(1).str());
+  fs::create_directory_symlink("in", dir.path() / "linked");
+  const RunResult run = RunConverter(dir.path(), {"-b", "in/part.a.mdl", "linked/part.b.mdl"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console,
+            Lines({"in/part.a.mdl -> in/part.dxf: refused: in/part.dxf is also an output of "
+                   "linked/part.b.mdl",
+                   "linked/part.b.mdl -> linked/part.dxf: refused: linked/part.dxf is also an "
+                   "output of in/part.a.mdl",
+                   TotalsLine(0, 0, 2, {})}));
+  EXPECT_FALSE(fs::exists(dir.path() / "in" / "part.dxf"));
+}
+
 // --report: JSON with every model's path, status, message, outputs and their sizes, the
 // entity counts by kind and by layer, the unrecognised positions; read back by a JSON parser.
 TEST(Batch, TheReportTellsWhatEachModelBecame) {
