@@ -407,6 +407,26 @@ test('the zip of two 16 MiB models, made on the click, holds their outputs byte 
   problems.splice(0, problems.length, ...problems.filter((problem) => !notFound.includes(problem)));
 });
 
+test('past the view\'s budget the converter keeps an even sample, and the note says what share is shown', async () => {
+  const model = workload('dense', '16M');
+  await pages.at(-1)?.context.close();
+  const opened = await openPage(browser, origin, {}, '/?view-budget=100000');
+  pages.push(opened);
+  const { page } = opened;
+  await page.setInputFiles('#files', [model]);
+  await waitForResults(page, [basename(model)]);
+  await waitForView(page, basename(model));
+  const { primitives, shownPrimitives } = await card(page, basename(model)).evaluate((c) => ({
+    primitives: Number(c.dataset.primitives), shownPrimitives: Number(c.dataset.shownPrimitives),
+  }));
+  // Halved each time it overflows, the sample holds between half the budget and the budget.
+  assert.ok(shownPrimitives <= 100000 && shownPrimitives > 50000, `${shownPrimitives} kept of ${primitives}`);
+  assert.ok(primitives > 600000);
+  assert.match(await card(page, basename(model)).locator('.share').innerText(),
+    new RegExp(`an even sample: ${shownPrimitives} of ${primitives} segments and faces`));
+  assert.match(await page.locator('#view-note').innerText(), /^Showing dense-16M\.mdl: an even sample of [\d.]+ % of its segments and faces/);
+});
+
 test('the view always shows the file its note names, and is cleared when that file has nothing to show', async () => {
   const empty = join(work, 'nothing.mdl');
   writeFileSync(empty, Buffer.alloc(9000, 0x01));

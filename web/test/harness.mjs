@@ -51,7 +51,7 @@ export async function launch() {
 
 // A page of a fresh context on the server's origin; every request to another origin is refused
 // and recorded in `foreign`.
-export async function openPage(browser, origin, contextOptions = {}) {
+export async function openPage(browser, origin, contextOptions = {}, path = '/') {
   const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 }, ...contextOptions });
   const foreign = [];
   const problems = [];
@@ -70,7 +70,7 @@ export async function openPage(browser, origin, contextOptions = {}) {
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(message.text());
   });
-  await page.goto(`${origin}/${process.env.PAGE_QUERY ?? ''}`);
+  await page.goto(`${origin}${path}`);
   return { context, page, foreign, problems };
 }
 
@@ -141,10 +141,15 @@ export async function workerMemory(context, page) {
   let running = true;
   cdp.on('Target.receivedMessageFromTarget', ({ message }) => {
     const reply = JSON.parse(message);
-    waiting.get(reply.id)?.(reply);
-    waiting.delete(reply.id);
+    waiting.get(reply.id)?.answer(reply);
   });
-  cdp.on('Target.detachedFromTarget', ({ sessionId }) => sessions.delete(sessionId));
+  // A worker that ends answers no more: what it was asked counts as no answer.
+  cdp.on('Target.detachedFromTarget', ({ sessionId }) => {
+    sessions.delete(sessionId);
+    for (const asked of [...waiting.values()]) {
+      if (asked.sessionId === sessionId) asked.answer(null);
+    }
+  });
   cdp.on('Target.targetCreated', async ({ targetInfo }) => {
     if (targetInfo.type !== 'worker') return;
     // The readers of drawings for the view are not watched.
@@ -158,18 +163,21 @@ export async function workerMemory(context, page) {
     }
   });
   await cdp.send('Target.setDiscoverTargets', { discover: true });
-  // A reply that never comes (the worker ended meanwhile) counts as none after a second.
+  // Each question waits for its answer, however long a loaded machine takes to give it, or for
+  // its worker's end; the time limit only keeps a lost answer from holding the test for ever.
   const ask = (sessionId) =>
     new Promise((resolve) => {
       const id = nextId++;
-      waiting.set(id, resolve);
-      setTimeout(() => {
+      const timer = setTimeout(() => answer(null), 60000);
+      const answer = (reply) => {
+        clearTimeout(timer);
         waiting.delete(id);
-        resolve(null);
-      }, 1000);
+        resolve(reply);
+      };
+      waiting.set(id, { sessionId, answer });
       cdp
         .send('Target.sendMessageToTarget', { sessionId, message: JSON.stringify({ id, method: 'Runtime.getHeapUsage' }) })
-        .catch(() => resolve(null));
+        .catch(() => answer(null));
     });
   const sample = async () => {
     for (const [sessionId, role] of [...sessions]) {
@@ -189,7 +197,9 @@ export async function workerMemory(context, page) {
     async stop() {
       running = false;
       await loop;
-      // Once more after the end: what the conversion left that no collection took yet.
+      // Once more after the end: what the conversion left that no collection took yet. The
+      // converter's worker outlives its conversion, so this sample is taken even when the
+      // conversion was over before the first question reached the worker.
       await sample();
       await cdp.detach().catch(() => {});
       return { peak: peaks.converter, blobPeak: peaks.blobs, samples };
