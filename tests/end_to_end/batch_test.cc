@@ -301,6 +301,21 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
                    TotalsLine(0, 2, 0, {})}));
   EXPECT_EQ(Tree(dir.path()), before);
 
+  // A folder where an output would go, the drawing's or the trace's: none of the model's
+  // outputs is written, and the reason is the single run's.
+  ScratchDir taken;
+  taken.Write("a.mdl", Model(0).str());
+  taken.Write("b.mdl", Model(1).str());
+  fs::create_directory(taken.path() / "a.dxf");
+  fs::create_directory(taken.path() / "b.Dbg.txt");
+  const std::map<std::string, std::string> taken_before = Tree(taken.path());
+  const RunResult in_the_way = RunConverter(taken.path(), {"--trace", "a.mdl", "b.mdl"});
+  EXPECT_EQ(in_the_way.status, 1);
+  EXPECT_EQ(in_the_way.console,
+            Lines({"a.mdl -> a.dxf: cannot open outputfile",
+                   "b.mdl -> b.dxf: cannot open outputfile", TotalsLine(0, 2, 0, {})}));
+  EXPECT_EQ(Tree(taken.path()), taken_before);
+
   if (!ConverterIsTheBuildsOwn()) return;  // the file size limit binds the native binary only
   // A disk that fills up: the drawing of a is written in full, then b's writing fails.
   dir.Write("b.dxf", "an older drawing");
