@@ -67,9 +67,11 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   add_output("listing", planned.listing);
   bool opened = planned.outputFolder.empty() || platform::MakeFolders(planned.outputFolder);
   // A folder in an output's place would refuse only the rename at the end, when the model's
-  // other outputs may be in place already: none is begun, as the single run cannot open it.
+  // other outputs may be in place already, and a read-only file would be replaced by it: none
+  // is begun, as the single run cannot open either.
   for (const PendingOutput& output : outputs) {
-    if (platform::QueryPath(output.finalPath).kind == platform::PathKind::kFolder) opened = false;
+    const platform::PathInfo info = platform::QueryPath(output.finalPath);
+    if (info.kind == platform::PathKind::kFolder || info.readOnly) opened = false;
   }
   std::size_t created = 0;
   for (; opened && created < outputs.size(); ++created) {

@@ -228,6 +228,7 @@ PathInfo QueryPath(const std::string& path) {
   info.kind = S_ISREG(target.st_mode)   ? PathKind::kFile
               : S_ISDIR(target.st_mode) ? PathKind::kFolder
                                         : PathKind::kOther;
+  info.readOnly = info.kind == PathKind::kFile && access(path.c_str(), W_OK) != 0;
   info.size = static_cast<std::uint64_t>(target.st_size);
   info.device = static_cast<std::uint64_t>(target.st_dev);
   info.fileId = static_cast<std::uint64_t>(target.st_ino);

@@ -106,10 +106,13 @@ extern const bool kPathsIgnoreCase;
 enum class PathKind : std::uint8_t { kMissing, kFile, kFolder, kOther };
 
 // What a path names, with symbolic links followed; `isLink` tells whether the path itself is
-// one. `device` and `fileId` together tell one file from another (as NamesSameFile compares).
+// one, `readOnly` whether it is a file that this process may not write (by its permissions;
+// Windows: by its read-only attribute). `device` and `fileId` together tell one file from
+// another (as NamesSameFile compares).
 struct PathInfo {
   PathKind kind = PathKind::kMissing;
   bool isLink = false;
+  bool readOnly = false;
   std::uint64_t size = 0;
   std::uint64_t device = 0;
   std::uint64_t fileId = 0;

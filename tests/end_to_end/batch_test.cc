@@ -367,6 +367,21 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console, Lines({"a.mdl -> out/a.dxf: cannot open outputfile"}));
   EXPECT_EQ(Tree(dir.path()), before);
+
+  // A read-only drawing in a folder that may be written: kept, as the single run cannot open
+  // it either, and none of the model's outputs is begun.
+  ScratchDir kept;
+  fs::permissions(kept.path(), fs::perms::all, fs::perm_options::add);
+  kept.Write("a.mdl", Model(0).str());
+  kept.Write("a.dxf", "a protected drawing");
+  fs::permissions(kept.path() / "a.dxf",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::map<std::string, std::string> kept_before = Tree(kept.path());
+  const RunResult protected_run =
+      RunConverter(kept.path(), {"-q", "--trace", "a.mdl"}, {.asUnprivilegedUser = true});
+  EXPECT_EQ(protected_run.status, 1);
+  EXPECT_EQ(protected_run.console, Lines({"a.mdl -> a.dxf: cannot open outputfile"}));
+  EXPECT_EQ(Tree(kept.path()), kept_before);
 }
 
 // A link as an output's name is written through, as the single run writes through it.
