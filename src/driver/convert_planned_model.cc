@@ -79,6 +79,7 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
     opened =
         CreateTemporaryFile(temporary_files, output.finalPath, &output.file, &output.temporaryPath);
     if (!opened) break;
+    platform::TakePermissionsOf(output.finalPath, output.file);
   }
   const auto discard_all = [&] {
     for (std::size_t i = 0; i < created; ++i) {

@@ -315,6 +315,12 @@ bool CreateNewFile(const std::string& path, File* file, bool* existed) {
   return true;
 }
 
+void TakePermissionsOf(const std::string& path, File file) {
+  struct stat existing;
+  if (stat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return;
+  fchmod(static_cast<int>(file.handle), existing.st_mode & 07777);
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
   return rename(from.c_str(), to.c_str()) == 0;
 }

@@ -387,6 +387,10 @@ bool MakeFolders(const std::string& path) {
   return QueryPath(path).kind == PathKind::kFolder;
 }
 
+void TakePermissionsOf(const std::string& /*path*/, File /*file*/) {
+  // A read-only drawing is never replaced; other attributes are not carried over.
+}
+
 bool CreateNewFile(const std::string& path, File* file, bool* existed) {
   // FILE_SHARE_DELETE: an end request may remove it while it is still open.
   const HANDLE handle =

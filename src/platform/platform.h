@@ -131,6 +131,10 @@ std::string LinkedPath(const std::string& path);
 // The path made absolute against the current directory; lexically only, links untouched.
 std::string AbsolutePath(const std::string& path);
 
+// Gives the file the permissions of the existing file at `path`, which it is to replace, so
+// that the replacement keeps them; nothing when there is none. (Windows: nothing.)
+void TakePermissionsOf(const std::string& path, File file);
+
 // Creates the folder and any missing parents; true when it exists as a folder afterwards.
 bool MakeFolders(const std::string& path);
 

@@ -384,6 +384,20 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   EXPECT_EQ(Tree(kept.path()), kept_before);
 }
 
+// A drawing replaced by a new one keeps the permissions it had, as the single run, which
+// writes into it, keeps them.
+TEST(Batch, AReplacedDrawingKeepsItsPermissions) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "permissions are set here with POSIX calls";
+  ScratchDir dir;
+  dir.Write("a.mdl", Model(0).str());
+  dir.Write("a.dxf", "an older drawing");
+  const fs::perms chosen = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(dir.path() / "a.dxf", chosen);
+  ASSERT_EQ(RunConverter(dir.path(), {"-b", "a.mdl"}).status, 0);
+  EXPECT_EQ(dir.Read("a.dxf"), ConvertInMemory(Model(0).bytes()).dxf);
+  EXPECT_EQ(fs::status(dir.path() / "a.dxf").permissions(), chosen);
+}
+
 // A link as an output's name is written through, as the single run writes through it.
 TEST(Batch, ADrawingNamedByALinkIsWrittenThroughIt) {
   if (ConverterIsForWindows()) GTEST_SKIP() << "on Windows a link as an output's name is replaced";
