@@ -172,14 +172,26 @@ the model file where it recognises no record.")
     install(FILES ${quelmor_package_texts}/quelmor.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 ${quelmor_package_files})
     # Fortified, a call becomes a checked __*_chk call only where the compiler knows the size of
-    # its destination. A binary built with _FORTIFY_SOURCE that has no such call at all is what
-    # lintian's hardening-no-fortify-functions takes for an unfortified one: only then does the
-    # package carry the override (packaging/debian/lintian-overrides) that says so.
+    # its destination. lintian's hardening-no-fortify-functions fires for a binary built with
+    # _FORTIFY_SOURCE that calls a function with a checked variant (lintian's own list) and no
+    # checked one; only then does the package carry the override that says so
+    # (packaging/debian/lintian-overrides). Which functions the binary calls moves with the code,
+    # so this is decided on the installed binary, by lintian's rule.
     if(CMAKE_CXX_FLAGS MATCHES "-D_FORTIFY_SOURCE=[1-9]")
       install(CODE "execute_process(COMMAND ${CMAKE_NM} -D --undefined-only
                       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quelmor\"
                     OUTPUT_VARIABLE imports COMMAND_ERROR_IS_FATAL ANY)
-                    if(NOT imports MATCHES \"__[a-z0-9_]+_chk@\")
+                    set(unchecked FALSE)
+                    set(list /usr/share/lintian/data/binaries/hardened-functions)
+                    if(EXISTS \${list})
+                      file(STRINGS \${list} functions REGEX \"^[a-z_0-9]+\$\")
+                      foreach(function IN LISTS functions)
+                        if(imports MATCHES \" U \${function}@\")
+                          set(unchecked TRUE)
+                        endif()
+                      endforeach()
+                    endif()
+                    if(unchecked AND NOT imports MATCHES \"__[a-z0-9_]+_chk@\")
                       file(INSTALL ${CMAKE_SOURCE_DIR}/packaging/debian/lintian-overrides
                            DESTINATION \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides\"
                            RENAME quelmor)

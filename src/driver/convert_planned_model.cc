@@ -66,12 +66,20 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   add_output("trace", planned.trace);
   add_output("listing", planned.listing);
   bool opened = planned.outputFolder.empty() || platform::MakeFolders(planned.outputFolder);
+  // A folder in an output's place would refuse only the rename at the end, when the model's
+  // other outputs may be in place already, and a read-only file would be replaced by it: none
+  // is begun, as the single run cannot open either.
+  for (const PendingOutput& output : outputs) {
+    const platform::PathInfo info = platform::QueryPath(output.finalPath);
+    if (info.kind == platform::PathKind::kFolder || info.readOnly) opened = false;
+  }
   std::size_t created = 0;
   for (; opened && created < outputs.size(); ++created) {
     PendingOutput& output = outputs[created];
     opened =
         CreateTemporaryFile(temporary_files, output.finalPath, &output.file, &output.temporaryPath);
     if (!opened) break;
+    platform::TakePermissionsOf(output.finalPath, output.file);
   }
   const auto discard_all = [&] {
     for (std::size_t i = 0; i < created; ++i) {

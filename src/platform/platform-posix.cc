@@ -228,6 +228,7 @@ PathInfo QueryPath(const std::string& path) {
   info.kind = S_ISREG(target.st_mode)   ? PathKind::kFile
               : S_ISDIR(target.st_mode) ? PathKind::kFolder
                                         : PathKind::kOther;
+  info.readOnly = info.kind == PathKind::kFile && access(path.c_str(), W_OK) != 0;
   info.size = static_cast<std::uint64_t>(target.st_size);
   info.device = static_cast<std::uint64_t>(target.st_dev);
   info.fileId = static_cast<std::uint64_t>(target.st_ino);
@@ -246,13 +247,32 @@ bool ListFolder(const std::string& path, std::vector<std::string>* names) {
   return true;
 }
 
+namespace {
+
+// The path with its folder's links resolved (a folder reached through a link to it is one
+// folder, whatever its spellings); as it is when the folder cannot be resolved.
+std::string InResolvedFolder(const std::string& path) {
+  const std::size_t name_start = path.find_last_of('/') + 1;
+  const std::string folder = name_start == 0 ? std::string(".") : path.substr(0, name_start);
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string in_folder = resolved;
+  std::free(resolved);
+  if (in_folder.back() != '/') in_folder.push_back('/');
+  return in_folder + path.substr(name_start);
+}
+
+}  // namespace
+
 std::string LinkedPath(const std::string& path) {
   // As many links as the system itself follows before it gives up (ELOOP).
   constexpr int kMaxLinks = 40;
   std::string current = path;
   for (int i = 0; i < kMaxLinks; ++i) {
     struct stat info;
-    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      return InResolvedFolder(current);
+    }
     std::string target(static_cast<std::size_t>(info.st_size) + 256, '\0');
     const ssize_t length = readlink(current.c_str(), target.data(), target.size());
     if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return current;
@@ -293,6 +313,12 @@ bool CreateNewFile(const std::string& path, File* file, bool* existed) {
   if (fd == -1) return false;
   file->handle = fd;
   return true;
+}
+
+void TakePermissionsOf(const std::string& path, File file) {
+  struct stat existing;
+  if (stat(path.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return;
+  fchmod(static_cast<int>(file.handle), existing.st_mode & 07777);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

@@ -329,6 +329,8 @@ PathInfo QueryPath(const std::string& path) {
   }
   info.kind = (about.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::kFolder
                                                                        : PathKind::kFile;
+  info.readOnly =
+      info.kind == PathKind::kFile && (about.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   info.size = (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
   info.device = about.dwVolumeSerialNumber;
   info.fileId = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
@@ -383,6 +385,10 @@ bool MakeFolders(const std::string& path) {
     if (end == std::string::npos) break;
   }
   return QueryPath(path).kind == PathKind::kFolder;
+}
+
+void TakePermissionsOf(const std::string& /*path*/, File /*file*/) {
+  // A read-only drawing is never replaced; other attributes are not carried over.
 }
 
 bool CreateNewFile(const std::string& path, File* file, bool* existed) {

@@ -106,10 +106,13 @@ extern const bool kPathsIgnoreCase;
 enum class PathKind : std::uint8_t { kMissing, kFile, kFolder, kOther };
 
 // What a path names, with symbolic links followed; `isLink` tells whether the path itself is
-// one. `device` and `fileId` together tell one file from another (as NamesSameFile compares).
+// one, `readOnly` whether it is a file that this process may not write (by its permissions;
+// Windows: by its read-only attribute). `device` and `fileId` together tell one file from
+// another (as NamesSameFile compares).
 struct PathInfo {
   PathKind kind = PathKind::kMissing;
   bool isLink = false;
+  bool readOnly = false;
   std::uint64_t size = 0;
   std::uint64_t device = 0;
   std::uint64_t fileId = 0;
@@ -121,12 +124,16 @@ PathInfo QueryPath(const std::string& path);
 bool ListFolder(const std::string& path, std::vector<std::string>* names);
 
 // The path with its symbolic links followed to the name that a write through it reaches, also
-// when that file does not exist yet; the path itself when it is no link. (Windows: the path
-// itself.)
+// when that file does not exist yet: links in its folder too, which then comes absolute. (Windows:
+// the path itself.)
 std::string LinkedPath(const std::string& path);
 
 // The path made absolute against the current directory; lexically only, links untouched.
 std::string AbsolutePath(const std::string& path);
+
+// Gives the file the permissions of the existing file at `path`, which it is to replace, so
+// that the replacement keeps them; nothing when there is none. (Windows: nothing.)
+void TakePermissionsOf(const std::string& path, File file);
 
 // Creates the folder and any missing parents; true when it exists as a folder afterwards.
 bool MakeFolders(const std::string& path);

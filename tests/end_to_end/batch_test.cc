@@ -301,6 +301,21 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
                    TotalsLine(0, 2, 0, {})}));
   EXPECT_EQ(Tree(dir.path()), before);
 
+  // A folder where an output would go, the drawing's or the trace's: none of the model's
+  // outputs is written, and the reason is the single run's.
+  ScratchDir taken;
+  taken.Write("a.mdl", Model(0).str());
+  taken.Write("b.mdl", Model(1).str());
+  fs::create_directory(taken.path() / "a.dxf");
+  fs::create_directory(taken.path() / "b.Dbg.txt");
+  const std::map<std::string, std::string> taken_before = Tree(taken.path());
+  const RunResult in_the_way = RunConverter(taken.path(), {"--trace", "a.mdl", "b.mdl"});
+  EXPECT_EQ(in_the_way.status, 1);
+  EXPECT_EQ(in_the_way.console,
+            Lines({"a.mdl -> a.dxf: cannot open outputfile",
+                   "b.mdl -> b.dxf: cannot open outputfile", TotalsLine(0, 2, 0, {})}));
+  EXPECT_EQ(Tree(taken.path()), taken_before);
+
   if (!ConverterIsTheBuildsOwn()) return;  // the file size limit binds the native binary only
   // A disk that fills up: the drawing of a is written in full, then b's writing fails.
   dir.Write("b.dxf", "an older drawing");
@@ -352,6 +367,35 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console, Lines({"a.mdl -> out/a.dxf: cannot open outputfile"}));
   EXPECT_EQ(Tree(dir.path()), before);
+
+  // A read-only drawing in a folder that may be written: kept, as the single run cannot open
+  // it either, and none of the model's outputs is begun.
+  ScratchDir kept;
+  fs::permissions(kept.path(), fs::perms::all, fs::perm_options::add);
+  kept.Write("a.mdl", Model(0).str());
+  kept.Write("a.dxf", "a protected drawing");
+  fs::permissions(kept.path() / "a.dxf",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::map<std::string, std::string> kept_before = Tree(kept.path());
+  const RunResult protected_run =
+      RunConverter(kept.path(), {"-q", "--trace", "a.mdl"}, {.asUnprivilegedUser = true});
+  EXPECT_EQ(protected_run.status, 1);
+  EXPECT_EQ(protected_run.console, Lines({"a.mdl -> a.dxf: cannot open outputfile"}));
+  EXPECT_EQ(Tree(kept.path()), kept_before);
+}
+
+// A drawing replaced by a new one keeps the permissions it had, as the single run, which
+// writes into it, keeps them.
+TEST(Batch, AReplacedDrawingKeepsItsPermissions) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "permissions are set here with POSIX calls";
+  ScratchDir dir;
+  dir.Write("a.mdl", Model(0).str());
+  dir.Write("a.dxf", "an older drawing");
+  const fs::perms chosen = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(dir.path() / "a.dxf", chosen);
+  ASSERT_EQ(RunConverter(dir.path(), {"-b", "a.mdl"}).status, 0);
+  EXPECT_EQ(dir.Read("a.dxf"), ConvertInMemory(Model(0).bytes()).dxf);
+  EXPECT_EQ(fs::status(dir.path() / "a.dxf").permissions(), chosen);
 }
 
 // A link as an output's name is written through, as the single run writes through it.
@@ -366,6 +410,26 @@ TEST(Batch, ADrawingNamedByALinkIsWrittenThroughIt) {
   EXPECT_EQ(
       Tree(dir.path() / "real"),
       (std::map<std::string, std::string>{{"made.dxf", ConvertInMemory(Model(0).bytes()).dxf}}));
+}
+
+// Two outputs that are one file through a link to their folder clash as plainly named ones do,
+// also before either exists.
+TEST(Batch, OutputsThatMeetThroughALinkedFolderAreRefused) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "links are made here with POSIX calls";
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "in");
+  dir.Write("in/part.a.mdl", Model(0).str());
+  dir.Write("in/part.b.mdl", Model(1).str());
+  fs::create_directory_symlink("in", dir.path() / "linked");
+  const RunResult run = RunConverter(dir.path(), {"-b", "in/part.a.mdl", "linked/part.b.mdl"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.console,
+            Lines({"in/part.a.mdl -> in/part.dxf: refused: in/part.dxf is also an output of "
+                   "linked/part.b.mdl",
+                   "linked/part.b.mdl -> linked/part.dxf: refused: linked/part.dxf is also an "
+                   "output of in/part.a.mdl",
+                   TotalsLine(0, 0, 2, {})}));
+  EXPECT_FALSE(fs::exists(dir.path() / "in" / "part.dxf"));
 }
 
 // --report: JSON with every model's path, status, message, outputs and their sizes, the
