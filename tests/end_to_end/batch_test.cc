@@ -327,6 +327,13 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   EXPECT_EQ(full.console, Lines({"b.mdl -> b.dxf: cannot write outputfile"}));
   before["a.dxf"] = a.dxf;
   EXPECT_EQ(Tree(dir.path()), before);
+  // The totals count the entities of the drawings put in place, not those of b's lost one.
+  const RunResult totals = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl"},
+                                        {.fileSizeLimit = static_cast<long>(a.dxf.size())});
+  EXPECT_EQ(totals.console,
+            Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
+                   "b.mdl -> b.dxf: cannot write outputfile", TotalsLine(1, 1, 0, {0})}));
+  EXPECT_EQ(Tree(dir.path()), before);
 }
 
 // Whether the user nobody can start the converter (a checkout that only root may enter cannot).
