@@ -68,6 +68,22 @@ bool ConverterIsForWindows() {
   return windows != nullptr && *windows != '\0';
 }
 
+bool NobodyCanRunTheConverter() {
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) return false;
+  const std::string binary = ConverterPath();
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool dropped =
+        setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+    _exit(dropped && access(binary.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 std::string ConverterLineEnd() {
   return ConverterIsForWindows() ? "\r\n" : "\n";
 }

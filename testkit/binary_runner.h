@@ -61,6 +61,11 @@ bool ConverterIsTheBuildsOwn();
 // their lines with CR LF where the Linux build's end with LF.
 bool ConverterIsForWindows();
 
+// True when the user nobody can start the build's own converter, as RunOptions'
+// asUnprivilegedUser runs it: a checkout below a home folder that only root may enter cannot
+// be run as anyone else.
+bool NobodyCanRunTheConverter();
+
 // The line end of the converter's help, version and batch texts: "\r\n" on Windows, "\n" on Linux.
 std::string ConverterLineEnd();
 

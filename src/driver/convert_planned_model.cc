@@ -139,6 +139,12 @@ ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& tem
                                 bool count_layers) {
   const auto start = std::chrono::steady_clock::now();
   ModelResult result = Converted(planned, temporary_files, count_layers);
+  // A model whose drawing was not put in place counts no entities, in its line, the totals and
+  // the report alike, even when its conversion ran to the end.
+  if (!result.converted) {
+    result.counts = EntityCounts{};
+    result.unrecognisedPositions = 0;
+  }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
 }

@@ -327,23 +327,13 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   EXPECT_EQ(full.console, Lines({"b.mdl -> b.dxf: cannot write outputfile"}));
   before["a.dxf"] = a.dxf;
   EXPECT_EQ(Tree(dir.path()), before);
-}
-
-// Whether the user nobody can start the converter (a checkout that only root may enter cannot).
-bool NobodyCanRunTheConverter() {
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) return false;
-  const std::string binary = ConverterPath();
-  const pid_t child = fork();
-  if (child == 0) {
-    const bool dropped =
-        setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
-    _exit(dropped && access(binary.c_str(), X_OK) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // The totals count the entities of the drawings put in place, not those of b's lost one.
+  const RunResult totals = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl"},
+                                        {.fileSizeLimit = static_cast<long>(a.dxf.size())});
+  EXPECT_EQ(totals.console,
+            Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
+                   "b.mdl -> b.dxf: cannot write outputfile", TotalsLine(1, 1, 0, {0})}));
+  EXPECT_EQ(Tree(dir.path()), before);
 }
 
 // A read-only output folder, for a user whom its permissions bind (as root: the user nobody).

@@ -185,23 +185,12 @@ TEST(EndToEnd, TheOptionsAnswerOnlyWhenNoFileHasTheirName) {
   }
 }
 
-// Whether the user nobody can start the converter at all: a checkout below a home directory
-// that only root may enter cannot be run as anyone else.
+// Whether the user nobody can start the converter; says why the cases are left out when not.
 bool UnprivilegedUserCanRunTheConverter() {
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) return false;
-  const std::string binary = ConverterPath();
-  const pid_t child = fork();
-  if (child == 0) {
-    const bool dropped =
-        setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
-    _exit(dropped && access(binary.c_str(), X_OK) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  const bool can = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!can) std::cerr << "the read-only directory cases are left out: nobody cannot run " << binary;
+  const bool can = NobodyCanRunTheConverter();
+  if (!can)
+    std::cerr << "the read-only directory cases are left out: nobody cannot run "
+              << ConverterPath();
   return can;
 }
 
