@@ -42,14 +42,7 @@ import subprocess
 import sys
 import time
 
-KINDS = ("dense", "garbage", "mixed")
-
-
-def parse_size(text):
-    units = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
-    if text[-1] in units:
-        return int(text[:-1]) * units[text[-1]]
-    return int(text)
+from measure import KINDS, parse_size  # the single-run benchmark beside this file
 
 
 def make_models(generator, folder, sizes):
