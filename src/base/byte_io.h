@@ -18,7 +18,8 @@ struct ByteSource {
   std::size_t (*read)(void* context, std::uint8_t* data, std::size_t size) = nullptr;
 };
 
-// Takes bytes in order; returns false when they could not all be stored.
+// Takes bytes in order; returns false when they could not all be stored. A sink without a
+// `write` takes nothing, and the text meant for it need not even be formatted.
 struct ByteSink {
   void* context = nullptr;
   bool (*write)(void* context, const char* data, std::size_t size) = nullptr;

@@ -4,7 +4,8 @@ namespace quelmor {
 
 void FlushWriter(OutputWriter& out) {
   if (out.used == 0) return;
-  if (!out.failed && !out.sink.write(out.sink.context, out.buffer.get(), out.used)) {
+  if (!out.failed && TakesText(out) &&
+      !out.sink.write(out.sink.context, out.buffer.get(), out.used)) {
     out.failed = true;
   }
   out.used = 0;

@@ -30,6 +30,11 @@ struct OutputWriter {
 // Hands what the buffer holds to the sink.
 void FlushWriter(OutputWriter& out);
 
+// Whether the sink keeps any text: one that keeps none is spared the formatting of it.
+inline bool TakesText(const OutputWriter& out) {
+  return out.sink.write != nullptr;
+}
+
 // Room for at least `size` more bytes (size <= kMinOutputCapacity); the caller writes them at the
 // pointer returned and then calls CommitText with the end of what it wrote.
 inline char* ReserveText(OutputWriter& out, std::size_t size) {

@@ -17,6 +17,8 @@
 #include "driver/file_streams.h"
 #include "driver/help_text.h"
 #include "driver/run_conversion.h"
+#include "driver/write_behind.h"
+#include "model/convert_model.h"
 
 namespace quelmor {
 
@@ -38,10 +40,27 @@ struct BatchState {
   bool countLayers = false;
 };
 
+// A job writes the outputs of a model from this size on through a thread of its own (a 16 MiB
+// model's drawing is written beside its conversion, which takes a batch of sixteen from 1.23 to
+// 0.86 times the time of copying their drawings with cat, bench/RESULTS.md). A small model's
+// outputs are written in one or two pieces, and handing them over costs more than it gains
+// (2,000 models of up to 64 KiB took 1.24 times as long).
+constexpr std::uint64_t kWriteBehindFrom = 1024 * 1024;
+// Its chunks: as large as the conversion's writes, and more of them gained nothing.
+constexpr std::size_t kChunksBehind = 4;
+constexpr std::size_t kChunkBehindSize = BufferSizes{}.output;
+
 void Work(BatchState& state) {
   const std::vector<PlannedModel>& plan = *state.plan;
+  WriteBehind behind;
   for (std::size_t i = state.next++; i < plan.size(); i = state.next++) {
-    ModelResult result = ConvertPlannedModel(plan[i], state.temporaryFiles, state.countLayers);
+    WriteBehind* writer = nullptr;
+    if (plan[i].size >= kWriteBehindFrom) {
+      if (!behind.thread.joinable()) StartWriteBehind(behind, kChunksBehind, kChunkBehindSize);
+      writer = &behind;
+    }
+    ModelResult result =
+        ConvertPlannedModel(plan[i], state.temporaryFiles, writer, state.countLayers);
     const std::lock_guard<std::mutex> held(state.lock);
     state.results[i] = std::move(result);
     state.done[i] = 1;
@@ -49,6 +68,7 @@ void Work(BatchState& state) {
     ++state.modelsDone;
     state.changed.notify_one();
   }
+  StopWriteBehind(behind);
 }
 
 std::string Count(std::uint64_t count, const char* one, const char* many) {

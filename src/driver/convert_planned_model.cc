@@ -4,6 +4,7 @@
 
 #include "driver/file_streams.h"
 #include "driver/run_conversion.h"
+#include "driver/write_behind.h"
 #include "model/convert_model.h"
 
 namespace quelmor {
@@ -20,9 +21,22 @@ struct PendingOutput {
   platform::File file;
   std::uint64_t bytes = 0;
   bool failed = false;
+  WriteBehind* behind = nullptr;  // the job's writing thread, if it has one
+  WrittenBehind written;          // what became of the writes behind
 };
 
-ByteSink PendingSink(PendingOutput& output) {
+ByteSink PendingSink(PendingOutput& output, WriteBehind* behind) {
+  if (behind != nullptr) {
+    output.behind = behind;
+    output.written.file = &output.file;
+    return ByteSink{.context = &output,
+                    .write = [](void* context, const char* data, std::size_t size) {
+                      auto& into = *static_cast<PendingOutput*>(context);
+                      if (!WriteBehindTo(*into.behind, into.written, data, size)) return false;
+                      into.bytes += size;
+                      return true;
+                    }};
+  }
   return ByteSink{.context = &output,
                   .write = [](void* context, const char* data, std::size_t size) {
                     auto& into = *static_cast<PendingOutput*>(context);
@@ -42,7 +56,7 @@ std::string Message(const char* text) {
 }
 
 ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                      bool count_layers) {
+                      WriteBehind* behind, bool count_layers) {
   ModelResult result;
   if (!planned.failure.empty()) {
     result.message = planned.failure;
@@ -54,6 +68,7 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
     return result;
   }
   std::vector<PendingOutput> outputs;
+  outputs.reserve(3);  // the sinks point into it
   const auto add_output = [&outputs](const char* kind, const std::string& path) {
     if (path.empty()) return;
     outputs.emplace_back();
@@ -96,23 +111,24 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
 
   result.counts.countLayers = count_layers;
   const ByteSink discarding = DiscardingSink();
-  ConversionSinks sinks{.dxf = PendingSink(outputs[0]),
+  ConversionSinks sinks{.dxf = PendingSink(outputs[0], behind),
                         .trace = discarding,
                         .console = discarding,
                         .observer = CountingObserver(result.counts)};
   for (PendingOutput& output : outputs) {
-    if (output.kind == std::string_view("trace")) sinks.trace = PendingSink(output);
-    if (output.kind == std::string_view("listing")) sinks.console = PendingSink(output);
+    if (output.kind == std::string_view("trace")) sinks.trace = PendingSink(output, behind);
+    if (output.kind == std::string_view("listing")) sinks.console = PendingSink(output, behind);
   }
   const ConversionOutcome outcome = ConvertModel(FileSource(model), sinks);
   platform::CloseFile(model.file);
   result.unrecognisedPositions = outcome.unrecognisedPositions;
+  if (behind != nullptr) WaitForWritesBehind(*behind);
 
   bool written = !outcome.dxfFailed && !outcome.traceFailed;
   for (PendingOutput& output : outputs) {
     // Every file is closed, whatever became of the others.
     const bool closed = platform::CloseFile(output.file);
-    written = written && closed && !output.failed;
+    written = written && closed && !output.failed && !output.written.failed;
   }
   if (!written) {
     discard_all();
@@ -136,9 +152,9 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
 }  // namespace
 
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                                bool count_layers) {
+                                WriteBehind* behind, bool count_layers) {
   const auto start = std::chrono::steady_clock::now();
-  ModelResult result = Converted(planned, temporary_files, count_layers);
+  ModelResult result = Converted(planned, temporary_files, behind, count_layers);
   // A model whose drawing was not put in place counts no entities, in its line, the totals and
   // the report alike, even when its conversion ran to the end.
   if (!result.converted) {

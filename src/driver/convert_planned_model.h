@@ -10,6 +10,7 @@
 #include "driver/atomic_output.h"
 #include "driver/batch_plan.h"
 #include "driver/entity_counts.h"
+#include "driver/write_behind.h"
 
 namespace quelmor {
 
@@ -28,8 +29,9 @@ struct ModelResult {
   double seconds = 0;
 };
 
+// `behind`, when not null, is the job's writing thread, which then writes every output.
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                                bool count_layers);
+                                WriteBehind* behind, bool count_layers);
 
 }  // namespace quelmor
 

@@ -50,8 +50,7 @@ ByteSink ConsoleSink() {
 }
 
 ByteSink DiscardingSink() {
-  return ByteSink{.context = nullptr,
-                  .write = [](void*, const char*, std::size_t) { return true; }};
+  return ByteSink{};
 }
 
 }  // namespace quelmor

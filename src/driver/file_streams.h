@@ -23,7 +23,8 @@ ByteSink FileSink(platform::File& file);
 // still tried.
 ByteSink ConsoleSink();
 
-// Takes everything and keeps nothing: an output that was not asked for.
+// Takes everything and keeps nothing: an output that was not asked for, whose text the
+// conversion does not even format.
 ByteSink DiscardingSink();
 
 }  // namespace quelmor

@@ -19,7 +19,7 @@ inline constexpr FixedString kUnrecognisedLine = "%ld:%x\n";
 
 template <FixedString kTemplate, typename... Args>
 inline void ConsoleNote(ConversionState& state, const Args&... args) {
-  Print<kTemplate>(*state.console, args...);
+  if (TakesText(*state.console)) Print<kTemplate>(*state.console, args...);
 }
 
 // The rule for unrecognised positions, plainly: one line per position, written as each is

@@ -136,7 +136,10 @@ void ReportUnrecognisedRun(ConversionState& state) {
   const std::size_t file_bytes = state.window.fileBytes;
   const std::size_t last = file_bytes > kRecognitionReach ? file_bytes - kRecognitionReach : 0;
   const std::size_t count = UnrecognisedRunLength(state.window.bytes, last);
-  WriteUnrecognisedLines(*state.console, state.scanPosition, state.window.bytes, count);
+  // A batch run without a listing counts the positions and formats none of them.
+  if (TakesText(*state.console)) {
+    WriteUnrecognisedLines(*state.console, state.scanPosition, state.window.bytes, count);
+  }
   state.scanPosition += static_cast<std::int64_t>(count);
   state.unrecognisedPositions += count;
 }

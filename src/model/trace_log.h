@@ -28,7 +28,7 @@ inline std::int64_t TracePosition(const ConversionState& state) {
 
 template <FixedString kTemplate, typename... Args>
 inline void TraceLine(ConversionState& state, const Args&... args) {
-  Print<kTemplate>(*state.trace, args...);
+  if (TakesText(*state.trace)) Print<kTemplate>(*state.trace, args...);
 }
 
 }  // namespace quelmor

@@ -46,6 +46,20 @@ ModelBuilder Model(int variant) {
   return model;
 }
 
+// A model of over a megabyte, whose outputs a batch job writes through a thread of its own:
+// the same records again and again, each group with a few positions that start no record.
+ModelBuilder LargeModel() {
+  ModelBuilder model;
+  for (int group = 0; model.Position() < (std::int64_t{3} << 19); ++group) {
+    const int z = group % 1000;
+    model.VertexList29({{0, 0, z}, {100, 0, z}, {100, 100, z}, {0, 100, z}, {50, 50, z + 80}});
+    model.FaceList2A({1, 2, 3, 4}).FaceList7A({5, 1, 2, 3, 4});
+    model.MoveTo(1).LineTo(5).LineTo(3);
+    model.Bytes({0x07, 0xAB, 0x13});
+  }
+  return model;
+}
+
 // Every file below `root` (relative path, with "/"), with its bytes; folders end in "/".
 std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> files;
@@ -145,6 +159,7 @@ std::string TotalsLine(int converted, int failed, int refused, const std::vector
 // the trace and listing only when asked: every output has the bytes of a single run's, and
 // nothing else appears (no Dbg.txt, no temporary file).
 TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
+  constexpr int kLarge = -1;  // LargeModel() in place of a variant
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -166,9 +181,16 @@ TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
        {"-b", "--trace", "--listing", "-j2", "--", "models/ship.hull.mdl", "models/a.mdl"},
        {{"models/ship.dxf", 1}, {"models/a.dxf", 0}},
        true},
+      {"a large model among small ones, with trace and listing",
+       {"--trace", "--listing", "-o", "out", "models/a.mdl", "large/big.mdl", "models/sub"},
+       {{"out/a.dxf", 0}, {"out/big.dxf", kLarge}, {"out/deep.dxf", 2}},
+       true},
+      {"a large model, the drawing alone", {"-o", "out", "large"}, {{"out/big.dxf", kLarge}}},
   };
   std::map<int, Outputs> single;
   for (int variant = 0; variant < 3; ++variant) single[variant] = SingleRun(Model(variant));
+  const std::string large = LargeModel().str();
+  single[kLarge] = SingleRun(LargeModel());
   for (const Case& c : cases) {
     ScratchDir dir;
     fs::create_directories(dir.path() / "models" / "sub");
@@ -176,6 +198,8 @@ TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
     dir.Write("models/ship.hull.mdl", Model(1).str());
     dir.Write("models/sub/deep.MDL", Model(2).str());
     dir.Write("models/notes.txt", "not a model");
+    fs::create_directories(dir.path() / "large");
+    dir.Write("large/big.mdl", large);
     const std::map<std::string, std::string> before = Tree(dir.path());
     const RunResult run = RunConverter(dir.path(), c.arguments);
     EXPECT_EQ(run.status, 0) << c.name << "\n" << run.console << run.errors;
@@ -334,6 +358,17 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
             Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
                    "b.mdl -> b.dxf: cannot write outputfile", TotalsLine(1, 1, 0, {0})}));
   EXPECT_EQ(Tree(dir.path()), before);
+  // The same for a large model, whose drawing a thread of its own writes: the failure is seen
+  // after the conversion has gone on, and the older drawing stays.
+  ScratchDir large;
+  large.Write("big.mdl", LargeModel().str());
+  large.Write("big.dxf", "an older drawing");
+  const std::map<std::string, std::string> large_before = Tree(large.path());
+  const RunResult large_full =
+      RunConverter(large.path(), {"-q", "big.mdl"}, {.fileSizeLimit = 1L << 20});
+  EXPECT_EQ(large_full.status, 1);
+  EXPECT_EQ(large_full.console, Lines({"big.mdl -> big.dxf: cannot write outputfile"}));
+  EXPECT_EQ(Tree(large.path()), large_before);
 }
 
 // A read-only output folder, for a user whom its permissions bind (as root: the user nobody).
