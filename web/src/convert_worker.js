@@ -1,7 +1,7 @@
 // Converts one model file with the WebAssembly converter. The file is read in pieces, the next
 // one while the converter works on the current one, and the outputs go in a few buffers that
-// circulate between this worker and a second one that makes them into Blobs, so that the
-// worker's memory stays the same whatever the file's size. When the converter would wait (the
+// circulate between this worker and a second one that keeps them (in files of the page's
+// storage, or as Blobs), so that the worker's memory stays the same whatever the file's size. When the converter would wait (the
 // next piece not read yet, or every buffer with the Blob maker) it sleeps until it can go on.
 import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
 
@@ -27,12 +27,15 @@ const blobMaker = new Worker(new URL('./output_worker.js', import.meta.url), { t
 const freeCopies = Array.from({ length: kCopies }, () => new ArrayBuffer(kCopyBytes));
 let waitingForCopy = null; // what goes on when a buffer comes back
 let outputsArrived = null;
+let outputsFailed = null; // ends the conversion when its outputs cannot be kept
 blobMaker.onmessage = ({ data }) => {
   if (data.kind === 'returned') {
     freeCopies.push(...data.buffers);
     const goOn = waitingForCopy;
     waitingForCopy = null;
     goOn?.();
+  } else if (data.kind === 'failed') {
+    outputsFailed?.(new Error(`the outputs could not be kept: ${data.message}`));
   } else {
     outputsArrived(data.blobs);
   }
@@ -73,12 +76,14 @@ converter.then(
   () => {}, // reported with the first file
 );
 
-async function convert(file, viewBudget) {
+async function convert(file, viewBudget, folder) {
   const quelmor = await converter;
   let failed = null;
   const failure = new Promise((resolve, reject) => {
     failed = reject;
   });
+  outputsFailed = failed;
+  blobMaker.postMessage({ kind: 'begin', folder });
   let offset = 0;
   let lastProgress = performance.now();
   const progress = () => {
@@ -174,10 +179,13 @@ async function convert(file, viewBudget) {
   quelmor._free(nameIn);
   quelmor._free(nameOut);
 
-  const blobs = await new Promise((resolve) => {
-    outputsArrived = resolve;
-    blobMaker.postMessage({ kind: 'end' });
-  });
+  const blobs = await Promise.race([
+    new Promise((resolve) => {
+      outputsArrived = resolve;
+      blobMaker.postMessage({ kind: 'end' });
+    }),
+    failure,
+  ]);
   const result = { kind: 'done', dxfName, milliseconds, size: file.size, outputs: {}, view: viewOf(quelmor, conversion) };
   result.unrecognised = quelmor._quelmor_unrecognised_positions(conversion);
   kOutputs.forEach((name, output) => {
@@ -249,7 +257,7 @@ function viewOf(quelmor, conversion) {
 
 onmessage = (event) => {
   // A failure leaves the converter asleep or broken: the page ends this worker and starts another.
-  convert(event.data.file, event.data.viewBudget).catch((error) => {
+  convert(event.data.file, event.data.viewBudget, event.data.folder).catch((error) => {
     postMessage({ kind: 'failed', message: String(error && error.message ? error.message : error) });
   });
 };

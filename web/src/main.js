@@ -5,6 +5,7 @@
 import { Zip, ZipDeflate, ZipPassThrough } from 'fflate';
 import { GLTFExporter } from 'three/examples/jsm/exporters/GLTFExporter.js';
 import { STLExporter } from 'three/examples/jsm/exporters/STLExporter.js';
+import { openPageStorage, removeFolders } from './output_storage.js';
 import { createView } from './view.js';
 
 const kPreviewLines = 1000;
@@ -50,6 +51,10 @@ function replaceConverter() {
   delete document.body.dataset.converter;
 }
 startConverter();
+
+// Where the outputs are kept: a folder per file of the list in the page's storage, or Blobs.
+const storage = openPageStorage();
+let foldersMade = 0;
 
 let jobs = []; // every file of the list, in order
 const queue = [];
@@ -146,6 +151,8 @@ function cancelJob(job) {
     job.worker = null;
     replaceConverter();
   }
+  if (job.folder) removeFolders([job.folder]);
+  job.folder = null;
   const { state } = job.card.dataset;
   if (state !== 'waiting' && state !== 'converting') return;
   job.cancel.remove();
@@ -170,6 +177,8 @@ function cancelAll() {
 }
 
 function fail(job, reason) {
+  if (job.folder) removeFolders([job.folder]);
+  job.folder = null;
   job.cancel.remove();
   job.status.textContent = 'failed';
   job.message.textContent =
@@ -228,7 +237,11 @@ function next() {
     const reason = event.message || 'the worker stopped';
     fail(job, /memory|OOM/i.test(reason) ? `out of memory: ${reason}` : reason);
   };
-  worker.postMessage({ file: job.file, viewBudget: kViewBudget });
+  storage.then((pageFolder) => {
+    if (job.worker !== worker) return; // cancelled meanwhile
+    job.folder = pageFolder && `${pageFolder}/${++foldersMade}`;
+    worker.postMessage({ file: job.file, viewBudget: kViewBudget, folder: job.folder });
+  });
 }
 
 function previewBlock(title, output) {
@@ -514,12 +527,15 @@ async function buildZip() {
   zipLink.click();
 }
 
-// Forgets every file of the list: conversions stop, and every output's Blob is let go.
+// Forgets every file of the list: conversions stop, and every output is let go (its files
+// removed from the page's storage, its Blobs released).
 function clearList() {
   for (const job of [...queue]) cancelJob(job);
   const running = jobs.find((job) => job.card.dataset.state === 'converting');
   if (running) cancelJob(running);
+  removeFolders(jobs.map((job) => job.folder).filter(Boolean));
   for (const job of jobs) {
+    job.folder = null;
     for (const url of job.urls) URL.revokeObjectURL(url);
     job.urls = [];
     job.outputs = null;

@@ -10,7 +10,8 @@ import { basename, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { unzipSync } from 'fflate';
 import {
-  card, convertNatively, download, launch, linkBytes, openPage, sameBytes, serve, waitForResults, workerMemory,
+  card, convertNatively, download, launch, linkBytes, openPage, openPageInProfile, sameBytes, serve, waitForResults,
+  workerMemory,
 } from './harness.mjs';
 
 const build = resolve(process.env.QUELMOR_BUILD ?? 'build');
@@ -126,7 +127,7 @@ test('every example and 30 generated models: the downloads equal the native outp
   const generated = join(work, 'generated');
   execFileSync('mkdir', ['-p', generated]);
   execFileSync(join(build, 'testkit/make_models'), ['20261218', '30', generated]);
-  const examples = readdirSync(join(root, 'examples')).filter((f) => f.endsWith('.mdl')).map((f) => join(root, 'examples', f));
+  const examples = exampleModels();
   const models = readdirSync(generated).filter((f) => f.endsWith('.mdl')).map((f) => join(generated, f));
   const all = [...examples, ...models];
   const { page } = await newPage();
@@ -213,6 +214,10 @@ test('a worker that fails shows its message, and the page converts the next file
   await waitForResults(page, ['wireframe.mdl']);
   await checkDownloads(page, join(root, 'examples/wireframe.mdl'));
 });
+
+function exampleModels() {
+  return readdirSync(join(root, 'examples')).filter((f) => f.endsWith('.mdl')).map((f) => join(root, 'examples', f));
+}
 
 function workload(kind, size) {
   const path = join(work, `${kind}-${size}.mdl`);
@@ -379,46 +384,93 @@ function checkZip(zipPath, models) {
   }
 }
 
-// Two 4 MiB models (about 70 MiB of outputs). Two 16 MiB models (about 280 MiB) fail here: in
-// headless chromium one of the outputs' Blobs becomes unreadable (NotReadableError) as the zip
-// reads it back, also in a browser of its own; the page says so, but cannot make the zip. A
-// browser of its own all the same, so that no Blob of the tests before counts in its store.
-test('the zip of two models, made on the click, holds their outputs byte for byte; Clear list lets every output go', async () => {
-  const models = [workload('mixed', '4M'), workload('dense', '4M')];
-  await pages.at(-1)?.context.close();
-  const own = await launch();
-  try {
-    const opened = await openPage(own, origin);
-    pages.push(opened);
-    const { page, problems } = opened;
-    await page.setInputFiles('#files', models);
-    await waitForResults(page, models.map((m) => basename(m)));
-    // Nothing is zipped before the click.
-    assert.equal(await page.locator('#zip').getAttribute('href'), null);
-    const zip = await downloadZip(page);
-    checkZip(zip.path, models);
-    // The files' own links still work after the zip.
-    const links = await page.locator('a[download][data-output]').evaluateAll((all) => all.map((a) => a.href));
-    assert.equal(links.length, 7);
-    await checkDownloads(page, models[0], { click: false });
+// The files of the page's storage (its folders of outputs, below the storage's root): their
+// paths, or null where the page keeps its outputs as Blobs.
+async function storedFiles(page) {
+  return page.evaluate(async () => {
+    const paths = [];
+    const walk = async (folder, path) => {
+      for await (const [name, handle] of folder.entries()) {
+        if (handle.kind === 'directory') await walk(handle, `${path}${name}/`);
+        else paths.push(`${path}${name}`);
+      }
+    };
+    await walk(await navigator.storage.getDirectory(), '');
+    return paths.sort();
+  });
+}
 
-    await page.getByRole('button', { name: 'Clear list' }).click();
-    assert.equal(await page.locator('[data-model]').count(), 0);
-    assert.equal(await page.locator('#list tbody tr').count(), 0);
-    assert.equal(await page.locator('#view').getAttribute('data-state'), 'empty');
-    // Every output's address is revoked: fetching any of them fails.
-    const fetched = await page.evaluate(async (urls) => Promise.all(urls.map((url) =>
-      fetch(url).then(() => 'read', () => 'gone'))), links);
-    assert.deepEqual([...new Set(fetched)], ['gone']);
-    // The browser logs each failed fetch: those, and only those, are expected here.
-    const notFound = problems.filter((problem) => /ERR_FILE_NOT_FOUND/.test(problem));
-    assert.equal(notFound.length, links.length);
-    problems.splice(0, problems.length, ...problems.filter((problem) => !notFound.includes(problem)));
-  } finally {
-    await pages.at(-1).context.close();
-    await own.close();
-  }
-});
+// Several hundred MiB of outputs: two 16 MiB models (about 280 MiB), and one of 64 MiB (about
+// 500 MiB) with the examples, in a private window (a context kept off the disk, where the
+// browser's store for Blobs holds less than that) and in a normal one (a profile on the disk).
+// The page keeps the outputs in files of its storage, a folder per model, which the zip reads
+// back piece by piece; Clear list removes them all.
+const zipCases = [
+  { window: 'private', what: 'two 16 MiB models', models: () => [workload('mixed', '16M'), workload('dense', '16M')] },
+  { window: 'normal', what: 'a 64 MiB model and the examples', models: () => [workload('dense', '64M'), ...exampleModels()] },
+  { window: 'private', what: 'a 64 MiB model and the examples', models: () => [workload('dense', '64M'), ...exampleModels()] },
+  { window: 'normal', what: 'two 16 MiB models', models: () => [workload('mixed', '16M'), workload('dense', '16M')] },
+];
+for (const { window, what, models: modelsOf } of zipCases) {
+  test(`the zip of ${what} in a ${window} window, made on the click, holds every output byte for byte; Clear list lets every output go`, async () => {
+    const models = modelsOf();
+    await pages.at(-1)?.context.close();
+    // A browser of its own either way, so that nothing of the tests before counts in its stores.
+    let own = null;
+    let opened;
+    if (window === 'normal') {
+      const profile = mkdtempSync(join(tmpdir(), 'quelmor-profile-'));
+      scratch.push(profile);
+      opened = await openPageInProfile(profile, origin);
+    } else {
+      own = await launch();
+      opened = await openPage(own, origin);
+    }
+    pages.push(opened);
+    try {
+      const { page, problems } = opened;
+      await page.setInputFiles('#files', models);
+      await waitForResults(page, models.map((m) => basename(m)), 300000);
+      // The outputs are in the page's storage: three files a model, in a folder of its own.
+      const stored = await storedFiles(page);
+      assert.equal(stored.length, 3 * models.length, stored.join('\n'));
+      assert.equal(new Set(stored.map((path) => path.split('/').slice(0, 2).join('/'))).size, models.length);
+      // Nothing is zipped before the click.
+      assert.equal(await page.locator('#zip').getAttribute('href'), null);
+      const zip = await downloadZip(page);
+      checkZip(zip.path, models);
+      rmSync(zip.path, { force: true });
+      // The files' own links still work after the zip (and the zip's own link is one more).
+      const links = await page.locator('a[download][data-output]').evaluateAll((all) => all.map((a) => a.href));
+      assert.equal(links.length, 3 * models.length + 1);
+      await checkDownloads(page, models.at(-1), { click: false });
+
+      await page.getByRole('button', { name: 'Clear list' }).click();
+      assert.equal(await page.locator('[data-model]').count(), 0);
+      assert.equal(await page.locator('#list tbody tr').count(), 0);
+      assert.equal(await page.locator('#view').getAttribute('data-state'), 'empty');
+      // Every output's address is revoked: fetching any of them fails; and its file is gone
+      // (the page's own folder stays, empty).
+      const fetched = await page.evaluate(async (urls) => Promise.all(urls.map((url) =>
+        fetch(url).then(() => 'read', () => 'gone'))), links);
+      assert.deepEqual([...new Set(fetched)], ['gone']);
+      await page.waitForFunction(async () => {
+        let files = 0;
+        for await (const folder of (await navigator.storage.getDirectory()).values()) {
+          for await (const entry of folder.values()) files += entry ? 1 : 0;
+        }
+        return files === 0;
+      }, null, { polling: 50 });
+      // The browser logs each failed fetch: those, and only those, are expected here.
+      const notFound = problems.filter((problem) => /ERR_FILE_NOT_FOUND/.test(problem));
+      assert.equal(notFound.length, links.length);
+      problems.splice(0, problems.length, ...problems.filter((problem) => !notFound.includes(problem)));
+    } finally {
+      await pages.at(-1).context.close();
+      await own?.close();
+    }
+  });
+}
 
 test('past the view\'s budget the converter keeps an even sample, and the note says what share is shown', async () => {
   const model = workload('dense', '16M');

@@ -42,17 +42,28 @@ export function serve(root) {
   });
 }
 
+const kBrowserOptions = {
+  executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
+};
+const kContextOptions = { acceptDownloads: true, viewport: { width: 1200, height: 900 } };
+
 export async function launch() {
-  return chromium.launch({
-    executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
-  });
+  return chromium.launch(kBrowserOptions);
 }
 
-// A page of a fresh context on the server's origin; every request to another origin is refused
-// and recorded in `foreign`.
+// A page of a fresh context on the server's origin, kept off the disk as a private window is;
+// every request to another origin is refused and recorded in `foreign`.
 export async function openPage(browser, origin, contextOptions = {}, path = '/') {
-  const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1200, height: 900 }, ...contextOptions });
+  return openPageIn(await browser.newContext({ ...kContextOptions, ...contextOptions }), origin, path);
+}
+
+// The same in a normal window: a browser of its own with its profile in `profile`, on the disk.
+export async function openPageInProfile(profile, origin) {
+  return openPageIn(await chromium.launchPersistentContext(profile, { ...kBrowserOptions, ...kContextOptions }), origin);
+}
+
+async function openPageIn(context, origin, path = '/') {
   const foreign = [];
   const problems = [];
   await context.route('**/*', (route) => {
