@@ -40,11 +40,11 @@ struct BatchState {
   bool countLayers = false;
 };
 
-// A job writes the outputs of a model from this size on through a thread of its own (a 16 MiB
-// model's drawing is written beside its conversion, which takes a batch of sixteen from 1.23 to
-// 0.86 times the time of copying their drawings with cat, bench/RESULTS.md). A small model's
-// outputs are written in one or two pieces, and handing them over costs more than it gains
-// (2,000 models of up to 64 KiB took 1.24 times as long).
+// A job writes the outputs of a model from this size on through a thread of its own: on sixteen
+// 16 MiB models, writing beside the conversion took the batch from 1.39 to 1.12 times the time
+// of copying their drawings with cat (bench/RESULTS.md). A small model's outputs go in one or
+// two pieces, and handing them over cost more than it gained (2,000 models of up to 64 KiB took
+// 1.24 times as long).
 constexpr std::uint64_t kWriteBehindFrom = 1024 * 1024;
 // Its chunks: as large as the conversion's writes, and more of them gained nothing.
 constexpr std::size_t kChunksBehind = 4;
