@@ -51,18 +51,29 @@ async function pageRun(origin, model, watchMemory) {
   const { page, context } = await openPage(browser, origin);
   await page.waitForFunction(() => document.body.dataset.converter === 'ready');
   const memory = watchMemory ? await workerMemory(context, page) : { stop: async () => ({ peak: 0, blobPeak: 0 }) };
+  // The page's own thread: its longest task from the choice of the file to the view built.
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))
+      .observe({ type: 'longtask' });
+  });
   const started = Date.now();
   await page.setInputFiles('#files', [model]);
   await page.waitForFunction(() => document.querySelector('[data-model]')?.dataset.milliseconds, null,
     { timeout: 300000, polling: 5 });
   const wall = Date.now() - started;
+  await page.waitForFunction((name) => {
+    const view = document.getElementById('view');
+    return view.dataset.shows === name && ['shown', 'empty'].includes(view.dataset.state);
+  }, basename(model), { timeout: 300000, polling: 20 });
+  const longestTask = await page.evaluate(() => Math.max(0, ...window.longTasks));
   const { peak, blobPeak } = await memory.stop();
   const times = await page.evaluate(() => document.querySelector('[data-model]').dataset);
   const inWorker = Number(times.milliseconds);
   const inPage = Number(times.pageMilliseconds);
   const wasm = Number(times.wasmBytes);
   await context.close();
-  return { wall, inPage, inWorker, peak, blobPeak, wasm };
+  return { wall, inPage, inWorker, peak, blobPeak, wasm, longestTask };
 }
 
 const rows = [];
@@ -92,6 +103,7 @@ for (const kind of options.kinds.split(',').filter(Boolean)) {
         peak: Math.max(...watched[d].map((r) => r.peak)) / 1048576,
         blobPeak: Math.max(...watched[d].map((r) => r.blobPeak)) / 1048576,
         wasm: Math.max(...page.map((r) => r.wasm)) / 1048576,
+        longestTask: Math.max(...page.map((r) => r.longestTask)),
       };
       row.ratioWall = row.native / row.wall;
       row.ratioPage = row.native / row.inPage;
@@ -143,12 +155,12 @@ await browser.close();
 for (const { server } of servers) server.close();
 
 const several = dists.length > 1;
-console.log(`| ${several ? 'page built from | ' : ''}kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | converter worker peak: heap and buffers | + WebAssembly memory | Blob worker peak |`);
-console.log(`|${several ? '---|' : ''}---|---|---|---|---|---|---|---|---|---|---|---|---|`);
+console.log(`| ${several ? 'page built from | ' : ''}kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | converter worker peak: heap and buffers | + WebAssembly memory | output worker peak | page's longest task |`);
+console.log(`|${several ? '---|' : ''}---|---|---|---|---|---|---|---|---|---|---|---|---|---|`);
 for (const r of rows) {
   console.log(`| ${several ? `${r.dist} | ` : ''}${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.inPage.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
     `${r.wall.toFixed(0)} ms | **${r.ratioPage.toFixed(2)}** | ${r.ratioWorker.toFixed(2)} | ${r.ratioWall.toFixed(2)} | ` +
-    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB | ${r.blobPeak ? `${r.blobPeak.toFixed(1)} MiB` : '–'} |`);
+    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB | ${r.blobPeak ? `${r.blobPeak.toFixed(1)} MiB` : '–'} | ${r.longestTask.toFixed(0)} ms |`);
 }
 if (manyRows.length > 0) {
   console.log('');

@@ -1,7 +1,8 @@
 // Converts one model file with the WebAssembly converter. The file is read in pieces, the next
 // one while the converter works on the current one, and the outputs go in a few buffers that
-// circulate between this worker and a second one that keeps them (in files of the page's
-// storage, or as Blobs), so that the worker's memory stays the same whatever the file's size. When the converter would wait (the
+// circulate between this worker and a second one that keeps them (as Blobs, and past the
+// page's budget for those in files of the page's storage), so that the worker's memory stays
+// the same whatever the file's size. When the converter would wait (the
 // next piece not read yet, or every buffer with the Blob maker) it sleeps until it can go on.
 import createQuelmor from '../../build-wasm/web/wasm/quelmor.mjs';
 
@@ -37,7 +38,7 @@ blobMaker.onmessage = ({ data }) => {
   } else if (data.kind === 'failed') {
     outputsFailed?.(new Error(`the outputs could not be kept: ${data.message}`));
   } else {
-    outputsArrived(data.blobs);
+    outputsArrived(data);
   }
 };
 
@@ -76,14 +77,14 @@ converter.then(
   () => {}, // reported with the first file
 );
 
-async function convert(file, viewBudget, folder) {
+async function convert(file, viewBudget, folder, memoryLeft) {
   const quelmor = await converter;
   let failed = null;
   const failure = new Promise((resolve, reject) => {
     failed = reject;
   });
   outputsFailed = failed;
-  blobMaker.postMessage({ kind: 'begin', folder });
+  blobMaker.postMessage({ kind: 'begin', folder, memoryLeft });
   let offset = 0;
   let lastProgress = performance.now();
   const progress = () => {
@@ -179,7 +180,7 @@ async function convert(file, viewBudget, folder) {
   quelmor._free(nameIn);
   quelmor._free(nameOut);
 
-  const blobs = await Promise.race([
+  const { blobs, inMemory } = await Promise.race([
     new Promise((resolve) => {
       outputsArrived = resolve;
       blobMaker.postMessage({ kind: 'end' });
@@ -188,6 +189,7 @@ async function convert(file, viewBudget, folder) {
   ]);
   const result = { kind: 'done', dxfName, milliseconds, size: file.size, outputs: {}, view: viewOf(quelmor, conversion) };
   result.unrecognised = quelmor._quelmor_unrecognised_positions(conversion);
+  result.inMemory = inMemory;
   kOutputs.forEach((name, output) => {
     const entry = { blob: blobs[output], size: sizes[output] };
     if (output > 0) {
@@ -257,7 +259,8 @@ function viewOf(quelmor, conversion) {
 
 onmessage = (event) => {
   // A failure leaves the converter asleep or broken: the page ends this worker and starts another.
-  convert(event.data.file, event.data.viewBudget, event.data.folder).catch((error) => {
+  const { file, viewBudget, folder, memoryLeft } = event.data;
+  convert(file, viewBudget, folder, memoryLeft).catch((error) => {
     postMessage({ kind: 'failed', message: String(error && error.message ? error.message : error) });
   });
 };

@@ -52,7 +52,11 @@ function replaceConverter() {
 }
 startConverter();
 
-// Where the outputs are kept: a folder per file of the list in the page's storage, or Blobs.
+// Where the outputs are kept: as Blobs up to this many bytes for the whole list (600 MiB of them
+// made chromium's store for Blobs fail in a private window, 200 MiB did not), the rest in a
+// folder per file of the list in the page's storage. A page address's ?memory-budget=N sets
+// another.
+const kMemoryBudgetBytes = Number(new URLSearchParams(location.search).get('memory-budget') ?? 256 * 1024 * 1024);
 const storage = openPageStorage();
 let foldersMade = 0;
 
@@ -240,7 +244,9 @@ function next() {
   storage.then((pageFolder) => {
     if (job.worker !== worker) return; // cancelled meanwhile
     job.folder = pageFolder && `${pageFolder}/${++foldersMade}`;
-    worker.postMessage({ file: job.file, viewBudget: kViewBudget, folder: job.folder });
+    const held = jobs.reduce((sum, other) => sum + (other.inMemory ?? 0), 0);
+    const memoryLeft = Math.max(0, kMemoryBudgetBytes - held);
+    worker.postMessage({ file: job.file, viewBudget: kViewBudget, folder: job.folder, memoryLeft });
   });
 }
 
@@ -290,6 +296,7 @@ function finish(job, data) {
   card.dataset.milliseconds = data.milliseconds;
   card.dataset.wasmBytes = data.memoryBytes;
   const names = { dxf: data.dxfName, trace: 'Dbg.txt', console: 'console.txt' };
+  job.inMemory = data.inMemory;
   job.outputs = {};
   for (const [output, fileName] of Object.entries(names)) {
     const url = URL.createObjectURL(data.outputs[output].blob);
@@ -431,9 +438,11 @@ function select(job) {
 }
 
 // The zip of every converted file's outputs, a folder per model, made when asked for. The zip
-// is a Blob put together from its headers and from slices of the outputs' own Blobs, so no
-// output is copied: each is read once, a piece at a time, for its checksum only. Small outputs
-// are compressed (their compressed bytes are new, and few).
+// is a Blob put together from its headers and from the outputs' own Blobs, each whole, so no
+// output is copied: each is read once, a piece at a time, for its checksum only. Not slices of
+// them: chromium copies the bytes of a slice of a Blob held in memory, and the zip of 280 MiB of
+// outputs so held then failed with NotReadableError. Small outputs are compressed (their
+// compressed bytes are new, and few).
 const kZipPieceBytes = 4 * 1024 * 1024;
 const kDeflateLimitBytes = 1024 * 1024;
 let zipRun = 0;
@@ -457,15 +466,21 @@ async function buildZip() {
   zipStatus.textContent = `Making the zip of ${entries.length} files: 0 %`;
   const parts = [];
   let zipError = null;
-  // Pieces of an output pushed as they are: the zip takes a slice of the output's Blob instead.
+  // Pieces of an output pushed as they are: the zip takes the output's whole Blob for its first
+  // piece instead, and nothing for the others.
   const stand = new Map();
   const zip = new Zip((error, chunk) => {
     if (error) {
       zipError = error;
       return;
     }
-    parts.push(stand.get(chunk) ?? chunk);
-    stand.delete(chunk);
+    if (stand.has(chunk)) {
+      const whole = stand.get(chunk);
+      stand.delete(chunk);
+      if (whole) parts.push(whole);
+    } else {
+      parts.push(chunk);
+    }
   });
   try {
     const folders = new Map();
@@ -492,7 +507,7 @@ async function buildZip() {
             throw new Error(`${path} could not be read back at byte ${offset} (${error.name}: ${error.message})`);
           }
           if (run !== zipRun) return;
-          if (stored) stand.set(piece, blob.slice(offset, end));
+          if (stored) stand.set(piece, offset === 0 ? blob : null);
           file.push(piece, end >= blob.size);
           if (zipError) throw zipError;
           done += end - offset;

@@ -2,19 +2,23 @@
 // of its own, given away (not copied), and each goes back once its bytes are kept, so that the
 // same few buffers go round and the memory stays the same.
 //
-// The outputs are written to files of the page's own storage (the origin's private file
-// system), in the folder the page names for the conversion: a drawing of hundreds of MiB kept
-// as a Blob in a private window fills the browser's store for Blobs (NotReadableError when it is
-// read back), while a file there is read from the disk. Where that storage cannot be had (no
-// folder named, or the browser refuses it), the outputs become Blobs as before: handing bytes to
-// a Blob costs about a millisecond per MiB, which the converter's worker would otherwise spend
-// itself; a few buffers are put together into one Blob (a Blob of several pieces costs less per
-// byte than one per piece).
+// The outputs become Blobs, up to the share of the page's budget for outputs held in memory that
+// the page gives the conversion: handing bytes to a Blob costs about a millisecond per MiB, which
+// the converter's worker would otherwise spend itself, and a few buffers are put together into
+// one Blob (a Blob of several pieces costs less per byte than one per piece). Past that share the
+// rest of each output goes to a file of the page's own storage (the origin's private file
+// system), in the folder the page names for the conversion: outputs of hundreds of MiB held as
+// Blobs fill the browser's store for them (NotReadableError when they are read back), while a
+// file there is read from the disk. Writing to such a file costs about as much as a Blob in a
+// normal window, but four times as much in a private one, which keeps it in memory behind a
+// call to another process for each write. Each output is then a Blob of its pieces in memory
+// and its file. Where that storage cannot be had, everything stays in Blobs.
 const kGroupBytes = 4 * 1024 * 1024;
 
-// The conversion's three files (drawing, trace log, console) while they are written: each with
-// its sync access handle and the size written so far. Null when the outputs are Blobs.
-let files = null;
+// The conversion under way: the folder for its files, the bytes it may keep in memory and has
+// kept, and its three files (drawing, trace log, console) once opened, each with its sync
+// access handle and the size written so far.
+let conversion = { folder: null, memoryLeft: Infinity, inMemory: 0, files: null };
 
 let pending = [[], [], []];
 let pendingBytes = [0, 0, 0];
@@ -49,20 +53,21 @@ async function openFiles(path) {
   return opened;
 }
 
-async function begin(path) {
-  files = null;
-  if (!path) return;
-  try {
-    files = await openFiles(path);
-  } catch {
-    files = null; // kept as Blobs
-  }
-}
-
-function bytes(data) {
+async function bytes(data) {
   const view = new Uint8Array(data.buffer, 0, data.size);
-  if (files) {
-    const file = files[data.output];
+  if (!conversion.files && conversion.folder && conversion.inMemory + data.size > conversion.memoryLeft) {
+    // What is held goes into Blobs first, so that each output's pieces stay in order.
+    for (let output = 0; output < 3; ++output) group(output);
+    const { folder } = conversion;
+    conversion.folder = null; // tried once
+    try {
+      conversion.files = await openFiles(folder);
+    } catch {
+      conversion.files = null; // kept in memory after all
+    }
+  }
+  if (conversion.files) {
+    const file = conversion.files[data.output];
     // A write of the sync handle copies the bytes before it returns; a short one is a full disk.
     const written = file.access.write(view, { at: file.size });
     file.size += written;
@@ -70,6 +75,7 @@ function bytes(data) {
     give([data.buffer]);
     return;
   }
+  conversion.inMemory += data.size;
   pending[data.output].push(view);
   pendingBytes[data.output] += data.size;
   // Counted over the three outputs, so that the buffers held here never reach all the
@@ -79,28 +85,31 @@ function bytes(data) {
   }
 }
 
-// The end of a conversion: its three outputs whole, as Files or Blobs.
+// The end of a conversion: its three outputs whole, each a Blob of its pieces (and its file).
 async function end() {
+  for (let output = 0; output < 3; ++output) group(output);
+  const { files, inMemory } = conversion;
+  const parts = blobs;
+  blobs = [[], [], []];
+  conversion = { folder: null, memoryLeft: Infinity, inMemory: 0, files: null };
   if (files) {
-    const done = files;
-    files = null;
-    for (const file of done) {
+    for (const [output, file] of files.entries()) {
       file.access.flush();
       file.access.close();
+      parts[output].push(await file.handle.getFile());
     }
-    postMessage({ kind: 'outputs', blobs: await Promise.all(done.map((file) => file.handle.getFile())) });
-    return;
   }
-  for (let output = 0; output < 3; ++output) group(output);
-  postMessage({ kind: 'outputs', blobs: blobs.map((parts) => new Blob(parts)) });
-  blobs = [[], [], []];
+  postMessage({ kind: 'outputs', blobs: parts.map((pieces) => new Blob(pieces)), inMemory });
 }
 
 // One message at a time, in order: a file is opened (which waits) before the bytes for it.
 let work = Promise.resolve();
 onmessage = ({ data }) => {
   work = work.then(() => {
-    if (data.kind === 'begin') return begin(data.folder);
+    if (data.kind === 'begin') {
+      conversion = { folder: data.folder, memoryLeft: data.memoryLeft ?? Infinity, inMemory: 0, files: null };
+      return undefined;
+    }
     if (data.kind === 'bytes') return bytes(data);
     return end();
   }).catch((error) => {

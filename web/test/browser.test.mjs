@@ -403,8 +403,8 @@ async function storedFiles(page) {
 // Several hundred MiB of outputs: two 16 MiB models (about 280 MiB), and one of 64 MiB (about
 // 500 MiB) with the examples, in a private window (a context kept off the disk, where the
 // browser's store for Blobs holds less than that) and in a normal one (a profile on the disk).
-// The page keeps the outputs in files of its storage, a folder per model, which the zip reads
-// back piece by piece; Clear list removes them all.
+// The page keeps 256 MiB of outputs as Blobs and the rest in files of its storage, a folder per
+// model, which the zip reads back piece by piece; Clear list removes them all.
 const zipCases = [
   { window: 'private', what: 'two 16 MiB models', models: () => [workload('mixed', '16M'), workload('dense', '16M')] },
   { window: 'normal', what: 'a 64 MiB model and the examples', models: () => [workload('dense', '64M'), ...exampleModels()] },
@@ -431,10 +431,11 @@ for (const { window, what, models: modelsOf } of zipCases) {
       const { page, problems } = opened;
       await page.setInputFiles('#files', models);
       await waitForResults(page, models.map((m) => basename(m)), 300000);
-      // The outputs are in the page's storage: three files a model, in a folder of its own.
+      // The outputs past the budget are in the page's storage: three files for each model whose
+      // outputs went past it, in a folder of its own.
       const stored = await storedFiles(page);
-      assert.equal(stored.length, 3 * models.length, stored.join('\n'));
-      assert.equal(new Set(stored.map((path) => path.split('/').slice(0, 2).join('/'))).size, models.length);
+      assert.ok(stored.length > 0 && stored.length % 3 === 0, stored.join('\n'));
+      assert.equal(new Set(stored.map((path) => path.split('/').slice(0, 2).join('/'))).size, stored.length / 3);
       // Nothing is zipped before the click.
       assert.equal(await page.locator('#zip').getAttribute('href'), null);
       const zip = await downloadZip(page);
