@@ -8,25 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace quelmor::test {
-
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  // The file's bytes, or nothing when it does not exist.
-  std::optional<std::string> Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
 
 struct RunResult {
   bool exited = false;  // ended by exit, not by a signal

@@ -3,42 +3,17 @@
 #include "driver/write_behind.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "seeded_random.h"
 
 namespace quelmor {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr std::size_t kChunk = 16;
-
-// A folder of the test's own, removed with everything in it at the end.
-struct ScratchFolder {
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "quelmor-write-behind-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const fs::path& path() const { return path_; }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
- private:
-  fs::path path_;
-};
 
 platform::File Open(const std::string& path) {
   platform::File file;
@@ -52,7 +27,7 @@ platform::File Open(const std::string& path) {
 TEST(WriteBehind, EveryFileGetsItsPiecesWholeAndInOrder) {
   const std::vector<std::size_t> sizes = {0,          1,          kChunk - 1,    kChunk,
                                           kChunk + 1, 2 * kChunk, 3 * kChunk + 5};
-  ScratchFolder dir;
+  test::ScratchDir dir;
   platform::File files[2] = {Open((dir.path() / "a").string()), Open((dir.path() / "b").string())};
   WrittenBehind into[2] = {{.file = &files[0]}, {.file = &files[1]}};
   std::string expected[2];
@@ -86,7 +61,7 @@ TEST(WriteBehind, AFailedFileFailsAloneAndRefusesLaterPieces) {
   if (!platform::OpenOutputFile("/dev/full", &full, &created)) {
     GTEST_SKIP() << "no /dev/full here";
   }
-  ScratchFolder dir;
+  test::ScratchDir dir;
   platform::File good = Open((dir.path() / "good").string());
   WrittenBehind to_full{.file = &full};
   WrittenBehind to_good{.file = &good};
