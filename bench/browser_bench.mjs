@@ -1,10 +1,12 @@
 // The page's conversion in headless chromium against the native converter on the same models.
 // Page: from the file handed to the page's (started, warmed) worker to its outputs back in the
-// page as Blobs; in the worker: the conversion alone; with the harness: from the test driver's
-// handing of the file to the page until it sees the result. CLI: the converter writing its
-// three files. Memory: the converter worker's peak, sampled through the debugging protocol (its
-// JavaScript heap and ArrayBuffers), and that plus its fixed WebAssembly memory; the same for the
-// worker that makes the outputs into Blobs. Medians of --runs timed runs, the memory from
+// page (as Blobs: one model is within the page's budget for them); in the worker: the conversion
+// alone; with the harness: from the test driver's handing of the file to the page until it sees
+// the result. CLI: the converter writing its three files. Memory: the converter worker's peak,
+// sampled through the debugging protocol (its JavaScript heap and ArrayBuffers), and that plus
+// its fixed WebAssembly memory; the same for the worker that keeps the outputs. The page's
+// longest task: the longest the page's own thread was busy at a time (PerformanceObserver's
+// long tasks, 50 ms and more), from the choice of the file until its view is built. Medians of --runs timed runs, the memory from
 // --memory-runs runs of its own; several builds of the page (--dist) alternate run by run.
 // Many files: --many N small models (the examples in turn) chosen at once, from the choice to
 // the last one done, with the page's own cost per file around the conversion (the whole time,

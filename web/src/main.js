@@ -265,22 +265,40 @@ function previewBlock(title, output) {
   return details;
 }
 
+// The table of the counts by kind and layer. Thousands of layers (the dense workload has 18,000)
+// took 280 ms to lay out at once: rows past the first slice are added a slice per frame. The
+// table says `data-complete` once every row is in.
+const kRowsSliceMilliseconds = 12;
+
 function countsTable(layers) {
   const kinds = [...new Set(layers.flatMap((layer) => Object.keys(layer.counts)))].sort();
   const table = element('table', { className: 'counts' });
   table.append(element('tr', {}, element('th', {}, 'layer'), ...kinds.map((kind) => element('th', {}, kind))));
   const totals = {};
-  for (const layer of layers) {
+  const addRows = (from) => {
+    const started = performance.now();
+    let at = from;
+    for (; at < layers.length && performance.now() - started < kRowsSliceMilliseconds; ++at) {
+      const layer = layers[at];
+      table.append(
+        element('tr', { dataset: { layer: layer.name } }, element('td', {}, layer.name), ...kinds.map((kind) => {
+          totals[kind] = (totals[kind] ?? 0) + (layer.counts[kind] ?? 0);
+          return element('td', { dataset: { kind } }, String(layer.counts[kind] ?? 0));
+        })),
+      );
+    }
+    if (at < layers.length) {
+      requestAnimationFrame(() => {
+        if (table.isConnected) addRows(at);
+      });
+      return;
+    }
     table.append(
-      element('tr', { dataset: { layer: layer.name } }, element('td', {}, layer.name), ...kinds.map((kind) => {
-        totals[kind] = (totals[kind] ?? 0) + (layer.counts[kind] ?? 0);
-        return element('td', { dataset: { kind } }, String(layer.counts[kind] ?? 0));
-      })),
+      element('tr', {}, element('th', {}, 'all'), ...kinds.map((kind) => element('th', {}, String(totals[kind])))),
     );
-  }
-  table.append(
-    element('tr', {}, element('th', {}, 'all'), ...kinds.map((kind) => element('th', {}, String(totals[kind])))),
-  );
+    table.dataset.complete = 'true';
+  };
+  addRows(0);
   return table;
 }
 
@@ -323,11 +341,14 @@ function finish(job, data) {
     card.dataset.records = 'none';
   }
   if (layers.length > kOpenLayers) {
-    // A long table is laid out only when asked for.
+    // A long table is made only when its fold is opened.
     const totals = {};
     for (const layer of layers) for (const [kind, count] of Object.entries(layer.counts)) totals[kind] = (totals[kind] ?? 0) + count;
     const all = element('details', { className: 'all-layers' });
-    all.append(element('summary', {}, `By layer: ${layers.length} layers`), countsTable(layers));
+    all.append(element('summary', {}, `By layer: ${layers.length} layers`));
+    all.addEventListener('toggle', () => {
+      if (all.open && !all.querySelector('table')) all.append(countsTable(layers));
+    });
     counts.append(element('h3', {}, 'Entities in the drawing, by kind and layer'),
       element('p', { className: 'totals' }, Object.entries(totals).sort().map(([kind, count]) => `${kind} ${count}`).join(', ')), all);
   } else if (layers.length > 0) {

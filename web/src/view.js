@@ -55,11 +55,14 @@ function pieceIndices(piece, hidden) {
 }
 
 // The pieces' faces and segments thinned evenly (every n-th of each) so that their total area
-// and length, against the drawing's size, stay within kCoverViews and kLineDiagonals.
-function thinFaces(pieces) {
+// and length, against the drawing's size, stay within kCoverViews and kLineDiagonals. Each pass
+// over a piece waits for `pause` first, which yields to the page now and then and says whether
+// to go on (null when the build was given up).
+async function thinFaces(pieces, pause) {
   const min = [Infinity, Infinity, Infinity];
   const max = [-Infinity, -Infinity, -Infinity];
   for (const { floats } of pieces) {
+    if (!(await pause())) return null;
     for (let i = 0; i < floats.length; i += 3) {
       for (let axis = 0; axis < 3; ++axis) {
         const v = floats[i + axis];
@@ -79,6 +82,7 @@ function thinFaces(pieces) {
   // Per kind: how many, how much they cover against the limit, and so every how many is kept.
   const kinds = { true: { unit: 12, count: 0, cover: 0 }, false: { unit: 6, count: 0, cover: 0 } };
   for (const piece of pieces) {
+    if (!(await pause())) return null;
     const kind = kinds[piece.faces];
     for (let at = 0; at < piece.floats.length; at += kind.unit) kind.cover += piece.faces ? area(piece.floats, at) : length(piece.floats, at);
     kind.count += piece.floats.length / kind.unit;
@@ -89,11 +93,14 @@ function thinFaces(pieces) {
   const all = kinds.true.count + kinds.false.count;
   if (kinds.true.stride <= 1 && kinds.false.stride <= 1) return { pieces, all, kept: all };
   let kept = 0;
-  const thinned = pieces.map((piece) => {
+  const thinned = [];
+  for (const piece of pieces) {
+    if (!(await pause())) return null;
     const kind = kinds[piece.faces];
     if (kind.stride <= 1) {
       kept += piece.floats.length / kind.unit;
-      return piece;
+      thinned.push(piece);
+      continue;
     }
     const floats = new Float32Array(Math.ceil(piece.floats.length / kind.unit / kind.stride + 1) * kind.unit);
     const ranges = [];
@@ -109,8 +116,8 @@ function thinFaces(pieces) {
       if (used > start) ranges.push([layer, start / 3, (used - start) / 3]);
     }
     kept += used / kind.unit;
-    return { ...piece, floats: floats.slice(0, used), ranges };
-  });
+    thinned.push({ ...piece, floats: floats.slice(0, used), ranges });
+  }
   return { pieces: thinned.filter((piece) => piece.floats.length > 0), all, kept };
 }
 
@@ -168,7 +175,10 @@ export function createView(canvas, legend) {
   let building = 0; // the build under way; a newer one stops the older
   let box = new THREE.Box3();
 
-  const render = () => renderer.render(scene, camera);
+  let rendering = true;
+  const render = () => {
+    if (rendering) renderer.render(scene, camera);
+  };
   const resize = () => {
     const { clientWidth, clientHeight } = canvas;
     if (clientWidth === 0 || clientHeight === 0) return;
@@ -296,19 +306,27 @@ export function createView(canvas, legend) {
     box = new THREE.Box3();
     buildLegend();
     canvas.dataset.state = 'building';
-    const drawn = thinFaces(shownPieces);
     let sliceStart = performance.now();
-    for (const piece of drawn.pieces) {
+    const pause = async () => {
       if (performance.now() - sliceStart > kSliceMilliseconds) {
         await new Promise((resolve) => requestAnimationFrame(resolve));
-        if (build !== building) return false;
         sliceStart = performance.now();
       }
+      return build === building;
+    };
+    const drawn = await thinFaces(shownPieces, pause);
+    if (!drawn) return false;
+    for (const piece of drawn.pieces) {
+      if (!(await pause())) return false;
       addPiece(piece);
     }
+    if (!(await pause())) return false;
+    // One picture at the end, not one for each step of the setting up.
+    rendering = false;
     resize();
     placeAxes();
     applySettings();
+    rendering = true;
     look();
     canvas.dataset.state = layers.length > 0 ? 'shown' : 'empty';
     return { all: drawn.all, kept: drawn.kept };

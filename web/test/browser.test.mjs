@@ -72,6 +72,15 @@ async function checkDownloads(page, model, { click = true } = {}) {
 
 // The entity counts the page shows, as "KIND LAYER COUNT" lines, sorted.
 async function shownCounts(page, name) {
+  // A long table is made when its fold is opened, a slice of rows per frame; a drawing without
+  // entities has none.
+  const folds = await card(page, name).locator('details.all-layers').evaluateAll((all) => all.map((fold) => {
+    fold.open = true;
+    return fold;
+  }));
+  if (folds.length > 0 || (await card(page, name).locator('table.counts').count()) > 0) {
+    await card(page, name).locator('table.counts[data-complete="true"]').waitFor({ state: 'attached' });
+  }
   return card(page, name).locator('table.counts tr[data-layer]').evaluateAll((rows) =>
     rows.flatMap((row) => [...row.querySelectorAll('td[data-kind]')]
       .filter((cell) => cell.textContent !== '0')
