@@ -77,8 +77,9 @@ converter.then(
   () => {}, // reported with the first file
 );
 
-async function convert(file, viewBudget, folder, memoryLeft) {
+async function convert({ id, file, viewBudget, folder, memoryLeft }) {
   const quelmor = await converter;
+  postMessage({ kind: 'started', id });
   let failed = null;
   const failure = new Promise((resolve, reject) => {
     failed = reject;
@@ -91,7 +92,7 @@ async function convert(file, viewBudget, folder, memoryLeft) {
     const now = performance.now();
     if (now - lastProgress < kProgressMilliseconds) return;
     lastProgress = now;
-    postMessage({ kind: 'progress', scanned: offset, size: file.size });
+    postMessage({ kind: 'progress', id, scanned: offset, size: file.size });
   };
 
   // A piece of the file being read or read: its bounds, and its bytes once they are here.
@@ -187,7 +188,7 @@ async function convert(file, viewBudget, folder, memoryLeft) {
     }),
     failure,
   ]);
-  const result = { kind: 'done', dxfName, milliseconds, size: file.size, outputs: {}, view: viewOf(quelmor, conversion) };
+  const result = { kind: 'done', id, dxfName, milliseconds, size: file.size, outputs: {}, view: viewOf(quelmor, conversion, id) };
   result.unrecognised = quelmor._quelmor_unrecognised_positions(conversion);
   result.inMemory = inMemory;
   kOutputs.forEach((name, output) => {
@@ -210,7 +211,7 @@ async function convert(file, viewBudget, folder, memoryLeft) {
 // The counts by kind and layer, exact, and the geometry kept for the view, sent ahead in pieces:
 // each piece holds the corners of many layers back to back, with the stretch of each layer
 // ([layer, first corner, corners]), so that a drawing of thousands of layers is a few pieces.
-function viewOf(quelmor, conversion) {
+function viewOf(quelmor, conversion, id) {
   const layers = [];
   const count = quelmor._quelmor_view_layers(conversion);
   for (let layer = 0; layer < count; ++layer) {
@@ -231,7 +232,7 @@ function viewOf(quelmor, conversion) {
     const send = () => {
       if (used === 0) return;
       const floats = piece.slice(0, used);
-      postMessage({ kind: 'geometry', faces: faces === 1, floats, ranges }, [floats.buffer]);
+      postMessage({ kind: 'geometry', id, faces: faces === 1, floats, ranges }, [floats.buffer]);
       used = 0;
       ranges = [];
     };
@@ -257,10 +258,20 @@ function viewOf(quelmor, conversion) {
   };
 }
 
-onmessage = (event) => {
-  // A failure leaves the converter asleep or broken: the page ends this worker and starts another.
-  const { file, viewBudget, folder, memoryLeft } = event.data;
-  convert(file, viewBudget, folder, memoryLeft).catch((error) => {
-    postMessage({ kind: 'failed', message: String(error && error.message ? error.message : error) });
+// The files come one after another; the page sends the next before this one is done, so that
+// the worker does not wait for the page between two small files. A failure leaves the converter
+// asleep or broken: the files after it are not begun, and the page ends this worker, starts
+// another and sends those files to it.
+let queued = Promise.resolve();
+let broken = false;
+onmessage = ({ data }) => {
+  queued = queued.then(async () => {
+    if (broken) return;
+    try {
+      await convert(data);
+    } catch (error) {
+      broken = true;
+      postMessage({ kind: 'failed', id: data.id, message: String(error && error.message ? error.message : error) });
+    }
   });
 };

@@ -37,12 +37,44 @@ const canvas = document.getElementById('view');
 const view = createView(canvas, document.getElementById('legend'));
 
 // The converter's worker, started with the page so that it is ready for the first file; after a
-// Cancel or a failure it ends, and the next file starts a new one.
+// Cancel or a failure it ends, and the next file starts a new one. Its messages name the file
+// they are about.
 let converter = null;
 function startConverter() {
-  converter = new Worker(new URL('./convert_worker.js', import.meta.url), { type: 'module' });
-  converter.onmessage = ({ data }) => {
-    if (data.kind === 'ready') document.body.dataset.converter = 'ready';
+  const worker = new Worker(new URL('./convert_worker.js', import.meta.url), { type: 'module' });
+  converter = worker;
+  worker.onmessage = ({ data }) => {
+    if (data.kind === 'ready') {
+      document.body.dataset.converter = 'ready';
+      return;
+    }
+    const job = inFlight.find((sent) => sent.id === data.id);
+    if (worker !== converter || !job) return;
+    if (data.kind === 'started') {
+      job.started = performance.now();
+      setState(job, 'converting', 'converting…');
+      job.status.textContent = 'converting…';
+    } else if (data.kind === 'progress') {
+      job.progress.value = data.scanned;
+      job.card.dataset.scanned = data.scanned;
+      job.status.textContent = `${describeBytes(data.scanned)} of ${describeBytes(data.size)}`;
+    } else if (data.kind === 'geometry') {
+      job.geometry.push(data);
+    } else if (data.kind === 'done') {
+      inFlight.splice(inFlight.indexOf(job), 1);
+      // From the worker's start on the file to its outputs back in the page.
+      job.card.dataset.pageMilliseconds = performance.now() - job.started;
+      finish(job, data);
+      next();
+    } else {
+      lose(job, data.message);
+    }
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    if (worker !== converter || inFlight.length === 0) return;
+    const reason = event.message || 'the worker stopped';
+    lose(inFlight[0], /memory|OOM/i.test(reason) ? `out of memory: ${reason}` : reason);
   };
 }
 function replaceConverter() {
@@ -62,7 +94,13 @@ let foldersMade = 0;
 
 let jobs = []; // every file of the list, in order
 const queue = [];
-let busy = false;
+// The files sent to the converter's worker and not done, in order: the first converts, and a
+// small one after a small one waits in the worker, so that the worker goes on at once while the
+// page takes in the first one's outputs (200 small files: about 11 ms of the worker's and 12 of
+// the page's each, one after the other before).
+let inFlight = [];
+const kSentAheadBytes = 1024 * 1024;
+let filesSent = 0;
 let shownJob = null;
 let cardsMade = 0;
 
@@ -99,7 +137,7 @@ function setState(job, state, text = state) {
 }
 
 function updateControls() {
-  const active = busy || queue.length > 0;
+  const active = inFlight.length > 0 || queue.length > 0;
   cancelAllButton.hidden = !active;
   clearButton.hidden = jobs.length === 0;
   list.hidden = jobs.length === 0;
@@ -148,13 +186,20 @@ function addFiles(files) {
   next();
 }
 
-function cancelJob(job) {
-  const waiting = queue.indexOf(job);
-  if (waiting >= 0) queue.splice(waiting, 1);
-  if (job.worker) {
-    job.worker = null;
-    replaceConverter();
+// The files sent to the worker after `job` go back to the head of the queue, for the next worker.
+function takeBackAfter(job) {
+  const rest = inFlight.filter((sent) => sent !== job);
+  inFlight = [];
+  replaceConverter();
+  removeFolders(rest.map((sent) => sent.folder).filter(Boolean));
+  for (const sent of rest) {
+    sent.folder = null;
+    sent.geometry = [];
   }
+  queue.unshift(...rest);
+}
+
+function markCancelled(job) {
   if (job.folder) removeFolders([job.folder]);
   job.folder = null;
   const { state } = job.card.dataset;
@@ -165,19 +210,38 @@ function cancelJob(job) {
   job.message.textContent = 'Cancelled: nothing was kept of this file.';
   job.geometry = null;
   setState(job, 'cancelled');
-  if (waiting < 0) {
-    busy = false;
-    next();
-  } else {
-    updateControls();
+}
+
+function cancelJob(job) {
+  const waiting = queue.indexOf(job);
+  if (waiting >= 0) queue.splice(waiting, 1);
+  const sent = inFlight.includes(job);
+  if (sent) takeBackAfter(job);
+  markCancelled(job);
+  if (sent) next();
+  else updateControls();
+}
+
+function stopAll() {
+  const all = [...inFlight, ...queue];
+  queue.length = 0;
+  if (inFlight.length > 0) {
+    inFlight = [];
+    replaceConverter();
   }
+  for (const job of all) markCancelled(job);
+  updateControls();
 }
 
 function cancelAll() {
-  for (const job of [...queue].reverse()) cancelJob(job);
-  const running = jobs.find((job) => job.card.dataset.state === 'converting');
-  if (running) cancelJob(running);
+  stopAll();
   announce('All conversions cancelled.');
+}
+
+// The worker failed on `job`: it ends, and the files sent after it go to the next one.
+function lose(job, reason) {
+  takeBackAfter(job);
+  fail(job, reason);
 }
 
 function fail(job, reason) {
@@ -190,63 +254,31 @@ function fail(job, reason) {
     'The page goes on working: you can convert the next file.';
   setState(job, 'failed');
   announce(`${job.file.name}: failed.`);
-  busy = false;
   next();
 }
 
 function next() {
-  if (busy) {
-    updateControls();
-    return;
+  const small = (job) => job.file.size <= kSentAheadBytes;
+  while (queue.length > 0 && (inFlight.length === 0 || (inFlight.length === 1 && small(inFlight[0]) && small(queue[0])))) {
+    send(queue.shift());
   }
-  const job = queue.shift();
-  if (!job) {
-    updateControls();
-    if (pendingShow) scheduleShow(pendingShow);
-    return;
-  }
-  busy = true;
   updateControls();
-  setState(job, 'converting', 'converting…');
-  job.status.textContent = 'converting…';
+  if (inFlight.length === 0 && pendingShow) scheduleShow(pendingShow);
+}
+
+function send(job) {
   if (!converter) startConverter();
   const worker = converter;
-  job.worker = worker;
+  job.id = ++filesSent;
   job.geometry = [];
-  const started = performance.now();
-  worker.onmessage = ({ data }) => {
-    if (data.kind === 'ready') {
-      document.body.dataset.converter = 'ready';
-    } else if (data.kind === 'progress') {
-      job.progress.value = data.scanned;
-      job.card.dataset.scanned = data.scanned;
-      job.status.textContent = `${describeBytes(data.scanned)} of ${describeBytes(data.size)}`;
-    } else if (data.kind === 'geometry') {
-      job.geometry.push(data);
-    } else if (data.kind === 'done') {
-      job.worker = null;
-      // From the file handed to the worker to its outputs back in the page.
-      job.card.dataset.pageMilliseconds = performance.now() - started;
-      finish(job, data);
-    } else {
-      job.worker = null;
-      replaceConverter();
-      fail(job, data.message);
-    }
-  };
-  worker.onerror = (event) => {
-    event.preventDefault();
-    job.worker = null;
-    replaceConverter();
-    const reason = event.message || 'the worker stopped';
-    fail(job, /memory|OOM/i.test(reason) ? `out of memory: ${reason}` : reason);
-  };
+  job.started = performance.now();
+  inFlight.push(job);
   storage.then((pageFolder) => {
-    if (job.worker !== worker) return; // cancelled meanwhile
+    if (worker !== converter || !inFlight.includes(job)) return; // cancelled meanwhile
     job.folder = pageFolder && `${pageFolder}/${++foldersMade}`;
     const held = jobs.reduce((sum, other) => sum + (other.inMemory ?? 0), 0);
     const memoryLeft = Math.max(0, kMemoryBudgetBytes - held);
-    worker.postMessage({ file: job.file, viewBudget: kViewBudget, folder: job.folder, memoryLeft });
+    worker.postMessage({ id: job.id, file: job.file, viewBudget: kViewBudget, folder: job.folder, memoryLeft });
   });
 }
 
@@ -370,19 +402,19 @@ function finish(job, data) {
   setState(job, 'done');
   announce(`${name}: done in ${time}.`);
   scheduleShow(job);
-  busy = false;
-  next();
 }
 
 // The browser may fail to keep an output whole (its storage for Blobs is full, as can happen with
 // outputs of hundreds of MiB in a private window): its last byte is read back at once, so that
-// the card says so instead of offering a download that fails.
+// the card says so instead of offering a download that fails. Not for small outputs, which
+// cannot fill that storage, and whose probes cost the page's thread 2 ms a file.
+const kProbeFromBytes = 1024 * 1024;
 async function probeOutputs(job) {
   const lost = [];
   let reason = '';
   for (const link of job.links.querySelectorAll('a[data-output]')) {
     const output = job.outputs?.[link.dataset.output];
-    if (!output || output.blob.size === 0) continue;
+    if (!output || output.blob.size < kProbeFromBytes) continue;
     try {
       await output.blob.slice(output.blob.size - 1).arrayBuffer();
     } catch (error) {
@@ -407,7 +439,7 @@ let pendingShow = null;
 let lastShown = -Infinity;
 function scheduleShow(job) {
   pendingShow = job;
-  if (busy || queue.length > 0) {
+  if (inFlight.length > 0 || queue.length > 0) {
     if (performance.now() - lastShown < kShowEveryMilliseconds) return;
   }
   requestAnimationFrame(() => {
@@ -566,9 +598,7 @@ async function buildZip() {
 // Forgets every file of the list: conversions stop, and every output is let go (its files
 // removed from the page's storage, its Blobs released).
 function clearList() {
-  for (const job of [...queue]) cancelJob(job);
-  const running = jobs.find((job) => job.card.dataset.state === 'converting');
-  if (running) cancelJob(running);
+  stopAll();
   removeFolders(jobs.map((job) => job.folder).filter(Boolean));
   for (const job of jobs) {
     job.folder = null;

@@ -208,20 +208,24 @@ test('bad input converts as the command line does and says that no model records
 
 test('a worker that fails shows its message, and the page converts the next file', async () => {
   const { page, context } = await newPage();
-  // The page's worker gets a broken WebAssembly file; the one started for the next file, the
-  // real one.
+  // The workers get a broken WebAssembly file until the test mends it. The second file, sent to
+  // the first worker behind the first, goes to the worker started after the first failure, and
+  // fails there in its turn: neither is lost or left waiting.
   let broken = true;
   await context.route('**/quelmor.wasm', (route) =>
     broken ? route.fulfill({ status: 200, contentType: 'application/wasm', body: 'not wasm' }) : route.continue());
   await page.reload();
-  await page.setInputFiles('#files', [join(root, 'examples/fan.mdl')]);
-  await waitForResults(page, ['fan.mdl']);
-  assert.equal(await card(page, 'fan.mdl').getAttribute('data-state'), 'failed');
-  assert.match(await card(page, 'fan.mdl').locator('.message').innerText(), /failed.*goes on working/s);
+  await page.setInputFiles('#files', [join(root, 'examples/fan.mdl'), join(root, 'examples/prism.mdl')]);
+  await waitForResults(page, ['fan.mdl', 'prism.mdl']);
+  for (const name of ['fan.mdl', 'prism.mdl']) {
+    assert.equal(await card(page, name).getAttribute('data-state'), 'failed', name);
+    assert.match(await card(page, name).locator('.message').innerText(), /failed.*goes on working/s);
+  }
   broken = false;
-  await page.setInputFiles('#files', [join(root, 'examples/wireframe.mdl')]);
-  await waitForResults(page, ['wireframe.mdl']);
+  await page.setInputFiles('#files', [join(root, 'examples/wireframe.mdl'), join(root, 'examples/layers.mdl')]);
+  await waitForResults(page, ['wireframe.mdl', 'layers.mdl']);
   await checkDownloads(page, join(root, 'examples/wireframe.mdl'));
+  await checkDownloads(page, join(root, 'examples/layers.mdl'));
 });
 
 function exampleModels() {
