@@ -186,22 +186,24 @@ function addFiles(files) {
   next();
 }
 
+// Removes the folders of these files from the page's storage, with their outputs there.
+function releaseFolders(some) {
+  removeFolders(some.map((job) => job.folder).filter(Boolean));
+  for (const job of some) job.folder = null;
+}
+
 // The files sent to the worker after `job` go back to the head of the queue, for the next worker.
 function takeBackAfter(job) {
   const rest = inFlight.filter((sent) => sent !== job);
   inFlight = [];
   replaceConverter();
-  removeFolders(rest.map((sent) => sent.folder).filter(Boolean));
-  for (const sent of rest) {
-    sent.folder = null;
-    sent.geometry = [];
-  }
+  releaseFolders(rest);
+  for (const sent of rest) sent.geometry = [];
   queue.unshift(...rest);
 }
 
 function markCancelled(job) {
-  if (job.folder) removeFolders([job.folder]);
-  job.folder = null;
+  releaseFolders([job]);
   const { state } = job.card.dataset;
   if (state !== 'waiting' && state !== 'converting') return;
   job.cancel.remove();
@@ -245,8 +247,7 @@ function lose(job, reason) {
 }
 
 function fail(job, reason) {
-  if (job.folder) removeFolders([job.folder]);
-  job.folder = null;
+  releaseFolders([job]);
   job.cancel.remove();
   job.status.textContent = 'failed';
   job.message.textContent =
@@ -599,9 +600,8 @@ async function buildZip() {
 // removed from the page's storage, its Blobs released).
 function clearList() {
   stopAll();
-  removeFolders(jobs.map((job) => job.folder).filter(Boolean));
+  releaseFolders(jobs);
   for (const job of jobs) {
-    job.folder = null;
     for (const url of job.urls) URL.revokeObjectURL(url);
     job.urls = [];
     job.outputs = null;

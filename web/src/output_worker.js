@@ -18,7 +18,10 @@ const kGroupBytes = 4 * 1024 * 1024;
 // The conversion under way: the folder for its files, the bytes it may keep in memory and has
 // kept, and its three files (drawing, trace log, console) once opened, each with its sync
 // access handle and the size written so far.
-let conversion = { folder: null, memoryLeft: Infinity, inMemory: 0, files: null };
+function newConversion(folder = null, memoryLeft = Infinity) {
+  return { folder, memoryLeft, inMemory: 0, files: null };
+}
+let conversion = newConversion();
 
 let pending = [[], [], []];
 let pendingBytes = [0, 0, 0];
@@ -91,7 +94,7 @@ async function end() {
   const { files, inMemory } = conversion;
   const parts = blobs;
   blobs = [[], [], []];
-  conversion = { folder: null, memoryLeft: Infinity, inMemory: 0, files: null };
+  conversion = newConversion();
   if (files) {
     for (const [output, file] of files.entries()) {
       file.access.flush();
@@ -107,7 +110,7 @@ let work = Promise.resolve();
 onmessage = ({ data }) => {
   work = work.then(() => {
     if (data.kind === 'begin') {
-      conversion = { folder: data.folder, memoryLeft: data.memoryLeft ?? Infinity, inMemory: 0, files: null };
+      conversion = newConversion(data.folder, data.memoryLeft);
       return undefined;
     }
     if (data.kind === 'bytes') return bytes(data);
