@@ -16,9 +16,10 @@ const kCopyBytes = 1024 * 1024;
 const kCopies = 8;
 const kOutputs = ['dxf', 'trace', 'console'];
 const kKinds = ['LINE', '3DFACE', 'POLYLINE'];
-// The view's geometry goes to the page in pieces of this many floats, each given away as it is
-// copied out of the converter's memory, so that the worker holds one at a time.
-const kGeometryFloats = 1024 * 1024;
+// The view's geometry goes to the page a block of the converter's at a time (faces or segments,
+// view_geometry.h), each given away as it is copied out of the converter's memory, so that the
+// worker holds one at a time.
+const kBlockItems = 65536;
 
 function text(quelmor, pointer, size) {
   return new TextDecoder('latin1').decode(quelmor.HEAPU8.subarray(pointer, pointer + size));
@@ -188,7 +189,7 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
     }),
     failure,
   ]);
-  const result = { kind: 'done', id, dxfName, milliseconds, size: file.size, outputs: {}, view: viewOf(quelmor, conversion, id) };
+  const result = { kind: 'done', id, dxfName, milliseconds, size: file.size, outputs: {}, view: countsOf(quelmor, conversion) };
   result.unrecognised = quelmor._quelmor_unrecognised_positions(conversion);
   result.inMemory = inMemory;
   kOutputs.forEach((name, output) => {
@@ -203,59 +204,69 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
     }
     result.outputs[name] = entry;
   });
-  quelmor._quelmor_release(conversion);
   result.memoryBytes = quelmor.HEAPU8.length;
   postMessage(result);
+  // The view's geometry after the outputs, which are then ready the sooner: copying it out of
+  // the converter's memory takes 70 ms for the 16 MiB dense model (bench/RESULTS.md).
+  sendGeometry(quelmor, conversion, id);
+  postMessage({ kind: 'view', id });
+  quelmor._quelmor_release(conversion);
 }
 
-// The counts by kind and layer, exact, and the geometry kept for the view, sent ahead in pieces:
-// each piece holds the corners of many layers back to back, with the stretch of each layer
-// ([layer, first corner, corners]), so that a drawing of thousands of layers is a few pieces.
-function viewOf(quelmor, conversion, id) {
-  const layers = [];
+// The counts by kind and layer, exact, and the share of the drawing's segments and faces that
+// the view keeps.
+function countsOf(quelmor, conversion) {
+  // Making the table may grow the memory, which detaches the views of it made before.
+  quelmor._quelmor_view_tables(conversion);
   const count = quelmor._quelmor_view_layers(conversion);
+  const tableAt = quelmor._quelmor_view_layer_table(conversion) / 8;
+  const table = quelmor.HEAPF64.subarray(tableAt, tableAt + count * 4);
+  const layers = new Array(count);
   for (let layer = 0; layer < count; ++layer) {
     const counts = {};
     kKinds.forEach((kind, index) => {
-      const value = quelmor._quelmor_view_count(conversion, layer, index);
+      const value = table[layer * 4 + 1 + index];
       if (value > 0) counts[kind] = value;
     });
-    layers.push({ name: String(quelmor._quelmor_view_layer_name(conversion, layer)), counts });
-  }
-  for (const faces of [1, 0]) {
-    // Whole faces (12 floats) or segments (6) to a piece.
-    const unit = faces ? 12 : 6;
-    const capacity = kGeometryFloats - (kGeometryFloats % unit);
-    let piece = new Float32Array(capacity);
-    let used = 0;
-    let ranges = [];
-    const send = () => {
-      if (used === 0) return;
-      const floats = piece.slice(0, used);
-      postMessage({ kind: 'geometry', id, faces: faces === 1, floats, ranges }, [floats.buffer]);
-      used = 0;
-      ranges = [];
-    };
-    for (let layer = 0; layer < count; ++layer) {
-      const floats = quelmor._quelmor_view_float_count(conversion, layer, faces);
-      const from = quelmor._quelmor_view_floats(conversion, layer, faces) / 4;
-      for (let at = 0; at < floats;) {
-        if (used === capacity) send();
-        const take = Math.min(floats - at, capacity - used);
-        piece.set(quelmor.HEAPF32.subarray(from + at, from + at + take), used);
-        ranges.push([layer, used / 3, take / 3]);
-        used += take;
-        at += take;
-      }
-    }
-    send();
-    piece = null;
+    layers[layer] = { name: String(table[layer * 4]), counts };
   }
   return {
     layers,
     primitives: quelmor._quelmor_view_primitives(conversion, 0),
     shownPrimitives: quelmor._quelmor_view_primitives(conversion, 1),
   };
+}
+
+// The geometry kept for the view, in pieces: a piece is one of the converter's blocks of faces
+// (or segments) in the order written, copied out of its memory once and given away, with the
+// runs of one layer in it ([layer, first corner, corners]).
+function sendGeometry(quelmor, conversion, id) {
+  for (const faces of [1, 0]) {
+    const corners = faces ? 4 : 2;
+    const items = quelmor._quelmor_view_items(conversion, faces);
+    const runCount = quelmor._quelmor_view_run_count(conversion, faces);
+    const runsAt = quelmor._quelmor_view_runs(conversion, faces) / 4;
+    const runs = quelmor.HEAPU32.subarray(runsAt, runsAt + runCount * 2);
+    let run = 0;
+    let runFirst = 0; // the run's first item
+    for (let block = 0; block * kBlockItems < items; ++block) {
+      const first = block * kBlockItems;
+      const end = Math.min(items, first + kBlockItems);
+      const at = quelmor._quelmor_view_block(conversion, faces, block) / 4;
+      const floats = quelmor.HEAPF32.slice(at, at + (end - first) * corners * 3);
+      // The runs within the block, cut at its ends.
+      const ranges = [];
+      for (; run < runCount; ++run) {
+        const runEnd = runFirst + runs[run * 2 + 1];
+        const from = Math.max(runFirst, first);
+        const to = Math.min(runEnd, end);
+        if (to > from) ranges.push([runs[run * 2], (from - first) * corners, (to - from) * corners]);
+        if (runEnd > end) break;
+        runFirst = runEnd;
+      }
+      postMessage({ kind: 'geometry', id, faces: faces === 1, floats, ranges }, [floats.buffer]);
+    }
+  }
 }
 
 // The files come one after another; the page sends the next before this one is done, so that

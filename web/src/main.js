@@ -48,7 +48,7 @@ function startConverter() {
       document.body.dataset.converter = 'ready';
       return;
     }
-    const job = inFlight.find((sent) => sent.id === data.id);
+    const job = inFlight.find((sent) => sent.id === data.id) ?? awaitingView.get(data.id);
     if (worker !== converter || !job) return;
     if (data.kind === 'started') {
       job.started = performance.now();
@@ -59,11 +59,15 @@ function startConverter() {
       job.card.dataset.scanned = data.scanned;
       job.status.textContent = `${describeBytes(data.scanned)} of ${describeBytes(data.size)}`;
     } else if (data.kind === 'geometry') {
-      job.geometry.push(data);
+      job.geometry?.push(data);
+    } else if (data.kind === 'view') {
+      awaitingView.delete(data.id);
+      completeView(job);
     } else if (data.kind === 'done') {
       inFlight.splice(inFlight.indexOf(job), 1);
       // From the worker's start on the file to its outputs back in the page.
       job.card.dataset.pageMilliseconds = performance.now() - job.started;
+      awaitingView.set(job.id, job);
       finish(job, data);
       next();
     } else {
@@ -78,6 +82,9 @@ function startConverter() {
   };
 }
 function replaceConverter() {
+  // A worker ended may not deliver what it sent last: the geometry of a file just done.
+  for (const job of awaitingView.values()) loseView(job);
+  awaitingView.clear();
   converter.terminate();
   converter = null;
   delete document.body.dataset.converter;
@@ -99,6 +106,9 @@ const queue = [];
 // page takes in the first one's outputs (200 small files: about 11 ms of the worker's and 12 of
 // the page's each, one after the other before).
 let inFlight = [];
+// The files done whose view's geometry is still on its way from the worker (it follows the
+// outputs), by id.
+const awaitingView = new Map();
 const kSentAheadBytes = 1024 * 1024;
 let filesSent = 0;
 let shownJob = null;
@@ -362,10 +372,9 @@ function finish(job, data) {
   const counts = element('div', { className: 'entities' });
   job.details.append(counts, previewBlock('Trace log', data.outputs.trace), previewBlock('Console', data.outputs.console));
 
-  // The view's layers (with their counts) and the geometry the converter kept of them.
+  // The view's layers (with their counts); the geometry the converter kept of them follows.
   const { layers, primitives, shownPrimitives } = data.view;
-  job.shown = { layers, pieces: job.geometry, primitives, shownPrimitives };
-  job.geometry = null;
+  job.shown = { layers, pieces: null, primitives, shownPrimitives };
   card.dataset.primitives = primitives;
   card.dataset.shownPrimitives = shownPrimitives;
 
@@ -392,7 +401,6 @@ function finish(job, data) {
       counts.append(element('p', { className: 'share' },
         `The view shows an even sample: ${shownPrimitives} of ${primitives} segments and faces (${percent(shownPrimitives / primitives)}).`));
     }
-    job.showButton.disabled = false;
   } else {
     counts.append(element('p', {}, 'The drawing holds no entities.'));
   }
@@ -402,6 +410,22 @@ function finish(job, data) {
   job.timeCell.textContent = time;
   setState(job, 'done');
   announce(`${name}: done in ${time}.`);
+}
+
+// The view's geometry is all here: the file can be shown.
+function completeView(job) {
+  if (!job.shown || !job.geometry) return; // cleared or taken back meanwhile
+  job.shown.pieces = job.geometry;
+  job.geometry = null;
+  if (job.shown.layers.length > 0) job.showButton.disabled = false;
+  scheduleShow(job);
+}
+
+function loseView(job) {
+  if (!job.shown) return;
+  job.geometry = null;
+  job.shown = { ...job.shown, pieces: [], lost: true };
+  job.showButton.disabled = false;
   scheduleShow(job);
 }
 
@@ -463,6 +487,14 @@ async function showJob(job) {
   shownJob = job;
   for (const row of listBody.children) row.classList.toggle('selected', row === job.row);
   const name = job.file.name;
+  // Shown as soon as its geometry is here.
+  if (job.shown && !job.shown.pieces) return;
+  if (job.shown?.lost) {
+    view.clear();
+    canvas.dataset.shows = name;
+    viewNote.textContent = `${name}: the view was lost when the conversions were stopped; convert the file again to see it.`;
+    return;
+  }
   if (!job.shown || job.shown.layers.length === 0) {
     view.clear();
     canvas.dataset.shows = name;

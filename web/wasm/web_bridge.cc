@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/plain_text.h"
 #include "base/zero_bytes.h"
@@ -82,8 +83,14 @@ bool TallyAndHand(void* context, const char* data, std::size_t size) {
 struct WebConversion {
   OutputTally outputs[3] = {{.output = 0}, {.output = 1}, {.output = 2}};
   quelmor::web::ViewGeometry view;
+  std::vector<double> layerTable;
   quelmor::ConversionOutcome outcome;
 };
+
+// The faces (faces != 0) or the segments the view keeps.
+const quelmor::web::ViewItems& ItemsOf(const WebConversion* conversion, int faces) {
+  return faces != 0 ? conversion->view.faces : conversion->view.segments;
+}
 
 }  // namespace
 
@@ -94,7 +101,8 @@ extern "C" {
 // quelmor_release.
 WebConversion* quelmor_convert(double viewBudget) {
   auto conversion = std::make_unique<WebConversion>();
-  conversion->view.budget = static_cast<std::uint64_t>(viewBudget);
+  conversion->view.budget =
+      viewBudget >= 1 ? static_cast<std::uint64_t>(std::min(viewBudget, 9e15)) : 1;
   const quelmor::ByteSource model{
       .context = nullptr,
       .skip = [](void*,
@@ -128,36 +136,50 @@ double quelmor_line_count(const WebConversion* conversion, int output) {
   return static_cast<double>(tally.lineEnds + (tally.openLine ? 1 : 0));
 }
 
-// The view: its layers in the order of their first entity, each one's name, its exact count of
-// each kind (0 LINE, 1 3DFACE, 2 POLYLINE), and the faces (four corners each) and segments kept
-// of it.
+// The view: its layers in the order of their first entity, each one's name and its exact count
+// of each kind (0 LINE, 1 3DFACE, 2 POLYLINE), four numbers a layer, made by quelmor_view_tables
+// for the calls after it; and the faces (1: four corners each) or segments (0: two ends) kept,
+// in blocks, with their runs of one layer (layer, items).
+void quelmor_view_tables(WebConversion* conversion) {
+  conversion->layerTable.clear();
+  conversion->layerTable.reserve(conversion->view.layers.size() * 4);
+  for (const quelmor::web::ViewLayer& layer : conversion->view.layers) {
+    conversion->layerTable.insert(
+        conversion->layerTable.end(),
+        {static_cast<double>(layer.name), static_cast<double>(layer.counts[0]),
+         static_cast<double>(layer.counts[1]), static_cast<double>(layer.counts[2])});
+  }
+}
+
 std::size_t quelmor_view_layers(const WebConversion* conversion) {
   return conversion->view.layers.size();
 }
 
-double quelmor_view_layer_name(const WebConversion* conversion, std::size_t layer) {
-  return static_cast<double>(conversion->view.layers[layer].name);
+const double* quelmor_view_layer_table(const WebConversion* conversion) {
+  return conversion->layerTable.data();
 }
 
-double quelmor_view_count(const WebConversion* conversion, std::size_t layer, int kind) {
-  return static_cast<double>(conversion->view.layers[layer].counts[kind]);
+double quelmor_view_items(const WebConversion* conversion, int faces) {
+  return static_cast<double>(ItemsOf(conversion, faces).size);
 }
 
-const float* quelmor_view_floats(const WebConversion* conversion, std::size_t layer, int faces) {
-  const quelmor::web::ViewLayer& shown = conversion->view.layers[layer];
-  return faces != 0 ? shown.faces.data() : shown.segments.data();
+const float* quelmor_view_block(const WebConversion* conversion, int faces, std::size_t block) {
+  return ItemsOf(conversion, faces).blocks[block].get();
 }
 
-std::size_t quelmor_view_float_count(const WebConversion* conversion, std::size_t layer,
-                                     int faces) {
-  const quelmor::web::ViewLayer& shown = conversion->view.layers[layer];
-  return faces != 0 ? shown.faces.size() : shown.segments.size();
+const std::uint32_t* quelmor_view_runs(const WebConversion* conversion, int faces) {
+  return ItemsOf(conversion, faces).runs.data();
+}
+
+std::size_t quelmor_view_run_count(const WebConversion* conversion, int faces) {
+  return ItemsOf(conversion, faces).runs.size() / 2;
 }
 
 // Segments and faces of the whole drawing, and of what the view keeps.
 double quelmor_view_primitives(const WebConversion* conversion, int kept) {
-  return static_cast<double>(kept != 0 ? conversion->view.keptPrimitives
-                                       : conversion->view.primitives);
+  const quelmor::web::ViewGeometry& view = conversion->view;
+  return static_cast<double>(kept != 0 ? view.faces.size + view.segments.size
+                                       : view.faces.seen + view.segments.seen);
 }
 
 double quelmor_unrecognised_positions(const WebConversion* conversion) {
