@@ -15,7 +15,6 @@ const kPieceBytes = 4 * 1024 * 1024;
 const kCopyBytes = 1024 * 1024;
 const kCopies = 8;
 const kOutputs = ['dxf', 'trace', 'console'];
-const kKinds = ['LINE', '3DFACE', 'POLYLINE'];
 // The view's geometry goes to the page a block of the converter's at a time (faces or segments,
 // view_geometry.h), each given away as it is copied out of the converter's memory, so that the
 // worker holds one at a time.
@@ -205,7 +204,7 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
     result.outputs[name] = entry;
   });
   result.memoryBytes = quelmor.HEAPU8.length;
-  postMessage(result);
+  postMessage(result, [result.view.layerTable.buffer]);
   // The view's geometry after the outputs, which are then ready the sooner: copying it out of
   // the converter's memory takes 70 ms for the 16 MiB dense model (bench/RESULTS.md).
   sendGeometry(quelmor, conversion, id);
@@ -213,25 +212,17 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
   quelmor._quelmor_release(conversion);
 }
 
-// The counts by kind and layer, exact, and the share of the drawing's segments and faces that
-// the view keeps.
+// The counts by kind and layer, exact, as a table of four numbers a layer (its name, then its
+// LINE, 3DFACE and POLYLINE counts), given away whole: as objects, the 18,000 layers of the
+// dense workload took 70 ms to go to the page. And the share of the drawing's segments and
+// faces that the view keeps.
 function countsOf(quelmor, conversion) {
   // Making the table may grow the memory, which detaches the views of it made before.
   quelmor._quelmor_view_tables(conversion);
   const count = quelmor._quelmor_view_layers(conversion);
   const tableAt = quelmor._quelmor_view_layer_table(conversion) / 8;
-  const table = quelmor.HEAPF64.subarray(tableAt, tableAt + count * 4);
-  const layers = new Array(count);
-  for (let layer = 0; layer < count; ++layer) {
-    const counts = {};
-    kKinds.forEach((kind, index) => {
-      const value = table[layer * 4 + 1 + index];
-      if (value > 0) counts[kind] = value;
-    });
-    layers[layer] = { name: String(table[layer * 4]), counts };
-  }
   return {
-    layers,
+    layerTable: quelmor.HEAPF64.slice(tableAt, tableAt + count * 4),
     primitives: quelmor._quelmor_view_primitives(conversion, 0),
     shownPrimitives: quelmor._quelmor_view_primitives(conversion, 1),
   };

@@ -349,6 +349,22 @@ function percent(share) {
   return share >= 0.1 ? `${(share * 100).toFixed(0)} %` : `${(share * 100).toFixed(2)} %`;
 }
 
+// The layers, { name, counts: { kind: count } } each, from the converter's table of them (a name
+// and the counts of LINE, 3DFACE and POLYLINE, four numbers a layer).
+const kKinds = ['LINE', '3DFACE', 'POLYLINE'];
+function layersOf(table) {
+  const layers = new Array(table.length / 4);
+  for (let layer = 0; layer < layers.length; ++layer) {
+    const counts = {};
+    kKinds.forEach((kind, index) => {
+      const value = table[layer * 4 + 1 + index];
+      if (value > 0) counts[kind] = value;
+    });
+    layers[layer] = { name: String(table[layer * 4]), counts };
+  }
+  return layers;
+}
+
 function finish(job, data) {
   const { card, message } = job;
   const name = job.file.name;
@@ -373,7 +389,8 @@ function finish(job, data) {
   job.details.append(counts, previewBlock('Trace log', data.outputs.trace), previewBlock('Console', data.outputs.console));
 
   // The view's layers (with their counts); the geometry the converter kept of them follows.
-  const { layers, primitives, shownPrimitives } = data.view;
+  const { primitives, shownPrimitives } = data.view;
+  const layers = layersOf(data.view.layerTable);
   job.shown = { layers, pieces: null, primitives, shownPrimitives };
   card.dataset.primitives = primitives;
   card.dataset.shownPrimitives = shownPrimitives;
