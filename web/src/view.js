@@ -321,12 +321,16 @@ export function createView(canvas, legend) {
       addPiece(piece);
     }
     if (!(await pause())) return false;
-    // One picture at the end, not one for each step of the setting up.
+    // One picture at the end, not one for each step of the setting up, and in a task of its own:
+    // the first picture of a view takes 50-70 ms even of a small drawing (software graphics),
+    // the setting up 25-35 ms.
     rendering = false;
     resize();
     placeAxes();
     applySettings();
+    await new Promise((resolve) => requestAnimationFrame(resolve));
     rendering = true;
+    if (build !== building) return false;
     look();
     canvas.dataset.state = layers.length > 0 ? 'shown' : 'empty';
     return { all: drawn.all, kept: drawn.kept };
