@@ -15,10 +15,6 @@ const kPieceBytes = 4 * 1024 * 1024;
 const kCopyBytes = 1024 * 1024;
 const kCopies = 8;
 const kOutputs = ['dxf', 'trace', 'console'];
-// The view's geometry goes to the page a block of the converter's at a time (faces or segments,
-// view_geometry.h), each given away as it is copied out of the converter's memory, so that the
-// worker holds one at a time.
-const kBlockItems = 65536;
 
 function text(quelmor, pointer, size) {
   return new TextDecoder('latin1').decode(quelmor.HEAPU8.subarray(pointer, pointer + size));
@@ -229,9 +225,10 @@ function countsOf(quelmor, conversion) {
 }
 
 // The geometry kept for the view, in pieces: a piece is one of the converter's blocks of faces
-// (or segments) in the order written, copied out of its memory once and given away, with the
-// runs of one layer in it ([layer, first corner, corners]).
+// (or segments) in the order written, copied out of its memory once and given away (so that the
+// worker holds one at a time), with the runs of one layer in it ([layer, first corner, corners]).
 function sendGeometry(quelmor, conversion, id) {
+  const blockItems = quelmor._quelmor_view_block_items();
   for (const faces of [1, 0]) {
     const corners = faces ? 4 : 2;
     const items = quelmor._quelmor_view_items(conversion, faces);
@@ -240,9 +237,9 @@ function sendGeometry(quelmor, conversion, id) {
     const runs = quelmor.HEAPU32.subarray(runsAt, runsAt + runCount * 2);
     let run = 0;
     let runFirst = 0; // the run's first item
-    for (let block = 0; block * kBlockItems < items; ++block) {
-      const first = block * kBlockItems;
-      const end = Math.min(items, first + kBlockItems);
+    for (let block = 0; block * blockItems < items; ++block) {
+      const first = block * blockItems;
+      const end = Math.min(items, first + blockItems);
       const at = quelmor._quelmor_view_block(conversion, faces, block) / 4;
       const floats = quelmor.HEAPF32.slice(at, at + (end - first) * corners * 3);
       // The runs within the block, cut at its ends.

@@ -159,6 +159,11 @@ const double* quelmor_view_layer_table(const WebConversion* conversion) {
   return conversion->layerTable.data();
 }
 
+// Faces or segments in a block, the last block's excepted.
+std::size_t quelmor_view_block_items() {
+  return quelmor::web::kBlockItems;
+}
+
 double quelmor_view_items(const WebConversion* conversion, int faces) {
   return static_cast<double>(ItemsOf(conversion, faces).size);
 }
