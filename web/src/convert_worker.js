@@ -214,9 +214,8 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
 // faces that the view keeps.
 function countsOf(quelmor, conversion) {
   // Making the table may grow the memory, which detaches the views of it made before.
-  quelmor._quelmor_view_tables(conversion);
-  const count = quelmor._quelmor_view_layers(conversion);
   const tableAt = quelmor._quelmor_view_layer_table(conversion) / 8;
+  const count = quelmor._quelmor_view_layers(conversion);
   return {
     layerTable: quelmor.HEAPF64.slice(tableAt, tableAt + count * 4),
     primitives: quelmor._quelmor_view_primitives(conversion, 0),

@@ -137,10 +137,10 @@ double quelmor_line_count(const WebConversion* conversion, int output) {
 }
 
 // The view: its layers in the order of their first entity, each one's name and its exact count
-// of each kind (0 LINE, 1 3DFACE, 2 POLYLINE), four numbers a layer, made by quelmor_view_tables
-// for the calls after it; and the faces (1: four corners each) or segments (0: two ends) kept,
-// in blocks, with their runs of one layer (layer, items).
-void quelmor_view_tables(WebConversion* conversion) {
+// of each kind (0 LINE, 1 3DFACE, 2 POLYLINE), four numbers a layer, in a table made by the call;
+// and the faces (1: four corners each) or segments (0: two ends) kept, in blocks, with their
+// runs of one layer (layer, items).
+const double* quelmor_view_layer_table(WebConversion* conversion) {
   conversion->layerTable.clear();
   conversion->layerTable.reserve(conversion->view.layers.size() * 4);
   for (const quelmor::web::ViewLayer& layer : conversion->view.layers) {
@@ -149,14 +149,11 @@ void quelmor_view_tables(WebConversion* conversion) {
         {static_cast<double>(layer.name), static_cast<double>(layer.counts[0]),
          static_cast<double>(layer.counts[1]), static_cast<double>(layer.counts[2])});
   }
+  return conversion->layerTable.data();
 }
 
 std::size_t quelmor_view_layers(const WebConversion* conversion) {
   return conversion->view.layers.size();
-}
-
-const double* quelmor_view_layer_table(const WebConversion* conversion) {
-  return conversion->layerTable.data();
 }
 
 // Faces or segments in a block, the last block's excepted.
