@@ -10,8 +10,8 @@ import { basename, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { unzipSync } from 'fflate';
 import {
-  card, convertNatively, download, launch, linkBytes, openPage, openPageInProfile, sameBytes, serve, waitForResults,
-  workerMemory,
+  canvasPicture, card, convertNatively, download, launch, linkBytes, openPage, openPageInProfile, sameBytes, serve,
+  waitForResults, waitForView, workerMemory,
 } from './harness.mjs';
 
 const build = resolve(process.env.QUELMOR_BUILD ?? 'build');
@@ -87,14 +87,6 @@ async function shownCounts(page, name) {
       .map((cell) => `${cell.dataset.kind} ${row.dataset.layer} ${cell.textContent}`)).sort());
 }
 
-// Waits until the view shows `name` whole.
-async function waitForView(page, name) {
-  await page.waitForFunction((wanted) => {
-    const view = document.getElementById('view');
-    return view.dataset.shows === wanted && view.dataset.state !== 'building';
-  }, name, { polling: 20 });
-}
-
 // Clicks "Download all (zip)" and takes the zip the browser downloads; a zip that fails says why.
 async function downloadZip(page) {
   const failed = page.waitForFunction(() => document.getElementById('zip-status').dataset.state === 'failed', null,
@@ -109,27 +101,6 @@ async function downloadZip(page) {
   const path = await event.path();
   assert.equal(await page.locator('#zip-status').getAttribute('data-state'), 'done');
   return { name: event.suggestedFilename(), path, bytes: readFileSync(path) };
-}
-
-// A fingerprint of what the view's canvas shows, and how many of its pixels differ from the
-// background.
-async function canvasPicture(page) {
-  return page.evaluate(() => {
-    const source = document.getElementById('view');
-    const copy = document.createElement('canvas');
-    copy.width = source.width;
-    copy.height = source.height;
-    const context = copy.getContext('2d');
-    context.drawImage(source, 0, 0);
-    const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
-    let drawn = 0;
-    let hash = 0;
-    for (let i = 0; i < pixels.length; i += 4) {
-      if (pixels[i] !== pixels[0] || pixels[i + 1] !== pixels[1] || pixels[i + 2] !== pixels[2]) ++drawn;
-      hash = (hash * 31 + pixels[i] + pixels[i + 1] * 7 + pixels[i + 2] * 13) | 0;
-    }
-    return { drawn, hash };
-  });
 }
 
 test('every example and 30 generated models: the downloads equal the native outputs, the zip holds them all', async () => {
@@ -307,6 +278,9 @@ test('a file dropped on the page converts; the file button is reached by the key
   }, bytes);
   await waitForResults(page, ['wireframe.mdl']);
   assert.equal(await card(page, 'wireframe.mdl').getAttribute('data-state'), 'done');
+  // The theme control in the header comes first, then the file button.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'theme');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement?.id), 'files');
   assert.ok(await page.locator('label[for="files"]').isVisible());

@@ -112,6 +112,42 @@ export async function waitForResults(page, names, timeout = 120000) {
   );
 }
 
+// Waits until the view shows `name` whole.
+export async function waitForView(page, name) {
+  await page.waitForFunction((wanted) => {
+    const view = document.getElementById('view');
+    return view.dataset.shows === wanted && view.dataset.state !== 'building';
+  }, name, { polling: 20 });
+}
+
+// A fingerprint of what the view's canvas shows, and how many of its pixels differ from the
+// background.
+function picture() {
+  const source = document.getElementById('view');
+  const copy = document.createElement('canvas');
+  copy.width = source.width;
+  copy.height = source.height;
+  const context = copy.getContext('2d');
+  context.drawImage(source, 0, 0);
+  const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+  let drawn = 0;
+  let hash = 0;
+  for (let i = 0; i < pixels.length; i += 4) {
+    if (pixels[i] !== pixels[0] || pixels[i + 1] !== pixels[1] || pixels[i + 2] !== pixels[2]) ++drawn;
+    hash = (hash * 31 + pixels[i] + pixels[i + 1] * 7 + pixels[i + 2] * 13) | 0;
+  }
+  return { drawn, hash };
+}
+
+export async function canvasPicture(page) {
+  return page.evaluate(picture);
+}
+
+// Waits until the canvas shows something other than the picture of this fingerprint.
+export async function waitForPictureChange(page, hash) {
+  await page.waitForFunction(`(${picture})().hash !== ${hash}`, null, { polling: 20 });
+}
+
 export function card(page, name) {
   return page.locator(`[data-model="${name.replace(/"/g, '\\"')}"]`).last();
 }
