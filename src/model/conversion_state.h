@@ -35,6 +35,8 @@ struct ConversionState {
   std::int32_t currentPoint = 0;  // the pen's vertex slot
   // The console lines written for positions that start no record.
   std::uint64_t unrecognisedPositions = 0;
+  // The records found, those stepped over included.
+  std::uint64_t records = 0;
 };
 
 }  // namespace quelmor

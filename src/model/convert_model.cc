@@ -34,7 +34,8 @@ ConversionOutcome ConvertModel(ByteSource model, const ConversionSinks& sinks,
   FlushWriter(trace);
   return ConversionOutcome{.dxfFailed = dxf.failed,
                            .traceFailed = trace.failed,
-                           .unrecognisedPositions = state->unrecognisedPositions};
+                           .unrecognisedPositions = state->unrecognisedPositions,
+                           .records = state->records};
 }
 
 }  // namespace quelmor

@@ -40,6 +40,9 @@ struct ConversionOutcome {
   bool traceFailed = false;
   // Positions of the model file that start no record: the console lines that list them.
   std::uint64_t unrecognisedPositions = 0;
+  // Records found, those stepped over included: none when the file holds no model at all (only
+  // unrecognised positions, or too few bytes for any).
+  std::uint64_t records = 0;
 };
 
 // Writes the DXF prologue, scans the model source from `scan_start` to its end, writes the DXF

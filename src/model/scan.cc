@@ -163,6 +163,7 @@ void DispatchRecord(ConversionState& state) {
     }
     return;
   }
+  ++state.records;
   if (row->handler != nullptr) row->handler(state);
   state.scanPosition += RecordSize(*row, window);
 }

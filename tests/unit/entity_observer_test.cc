@@ -168,5 +168,34 @@ TEST(EntityObserver, AgreesWithTheDrawingOnArbitraryBytes) {
   EXPECT_GT(entities, 100u);  // the bytes make records, not only unrecognised positions
 }
 
+// The records found, stepped-over ones included; none in a file that holds no model, however
+// long (the page tells such a file apart from a drawing by this count).
+TEST(ConversionOutcome, CountsTheRecordsFound) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t records;
+  };
+  ModelBuilder skipped;
+  skipped.Skipped(0x18);
+  ModelBuilder pen;
+  pen.MoveTo(1).LineTo(2);
+  ModelBuilder mixed;
+  mixed.Bytes({0x01, 0x02}).Skipped(0x18).Bytes({0xFF}).MoveTo(1);
+  const Case cases[] = {
+      {"an empty file", {}, 0},
+      {"a header and two bytes", std::vector<std::uint8_t>(6002, 0x29), 0},
+      {"only unrecognised positions", std::vector<std::uint8_t>(9000, 0x01), 0},
+      {"one record stepped over", skipped.bytes(), 1},
+      {"two pen records", pen.bytes(), 2},
+      {"records among unrecognised bytes", mixed.bytes(), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Observed out = ConvertObserved(c.bytes);
+    EXPECT_EQ(out.outcome.records, c.records);
+  }
+}
+
 }  // namespace
 }  // namespace quelmor::test

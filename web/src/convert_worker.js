@@ -186,6 +186,7 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
   ]);
   const result = { kind: 'done', id, dxfName, milliseconds, size: file.size, outputs: {}, view: countsOf(quelmor, conversion) };
   result.unrecognised = quelmor._quelmor_unrecognised_positions(conversion);
+  result.records = quelmor._quelmor_records(conversion);
   result.inMemory = inMemory;
   kOutputs.forEach((name, output) => {
     const entry = { blob: blobs[output], size: sizes[output] };

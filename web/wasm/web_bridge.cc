@@ -188,6 +188,11 @@ double quelmor_unrecognised_positions(const WebConversion* conversion) {
   return static_cast<double>(conversion->outcome.unrecognisedPositions);
 }
 
+// Records found in the model, those stepped over included: 0 when it holds no model at all.
+double quelmor_records(const WebConversion* conversion) {
+  return static_cast<double>(conversion->outcome.records);
+}
+
 void quelmor_release(WebConversion* conversion) {
   delete conversion;
 }
