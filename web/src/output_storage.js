@@ -36,28 +36,57 @@ export async function openPageStorage() {
   }
 }
 
-// Folders whose removal was refused (a cancelled conversion's files, open until its worker has
-// ended): tried again with every later removal.
-const refused = new Set();
+// A folder of a file of the list is removed under a lock named after it, which the writer of its
+// files holds while they are open: the removal waits until the writer has stopped (closed its
+// files, or ended with its worker, as on Cancel). The removal keeps that lock for the page's
+// life, so that a writer that comes late (a worker ended just as it began) finds it taken and
+// opens no file there.
+const kAttempts = 6;
 
-// Removes the folders at these paths (below the storage's root) with their files; never throws.
+async function removeFolder(root, path) {
+  const names = path.split('/');
+  // The lock goes as the writer's worker ends, maybe a moment before its files are closed.
+  for (let attempt = 0; attempt < kAttempts; ++attempt) {
+    try {
+      let folder = root;
+      for (const name of names.slice(0, -1)) folder = await folder.getDirectoryHandle(name);
+      await folder.removeEntry(names.at(-1), { recursive: true });
+      return;
+    } catch (error) {
+      if (error?.name === 'NotFoundError') return;
+      await new Promise((resolve) => setTimeout(resolve, 50 * 2 ** attempt));
+    }
+  }
+}
+
+// Removes the folders at these paths (below the storage's root) with their files, each once its
+// writer has stopped; resolves when all are gone, and never throws.
 export async function removeFolders(paths) {
-  const all = [...refused, ...paths];
-  refused.clear();
   let root;
   try {
     root = await navigator.storage.getDirectory();
   } catch {
     return;
   }
-  for (const path of all) {
-    const names = path.split('/');
-    try {
-      let folder = root;
-      for (const name of names.slice(0, -1)) folder = await folder.getDirectoryHandle(name);
-      await folder.removeEntry(names.at(-1), { recursive: true });
-    } catch (error) {
-      if (error?.name !== 'NotFoundError') refused.add(path);
-    }
-  }
+  await Promise.all(paths.map((path) => new Promise((removed) => {
+    navigator.locks.request(path, async () => {
+      await removeFolder(root, path);
+      removed();
+      return new Promise(() => {}); // kept: no writer comes after the removal
+    }).catch(removed);
+  })));
+}
+
+// Takes the lock of the folder at `path` for its writer: resolves to the function that lets it
+// go, or rejects when the folder was removed already (its file cancelled).
+export function holdFolder(path) {
+  return new Promise((held, refused) => {
+    navigator.locks.request(path, { ifAvailable: true }, (lock) => {
+      if (!lock) {
+        refused(new Error('the file was cancelled'));
+        return undefined;
+      }
+      return new Promise((release) => held(release));
+    }).catch(refused);
+  });
 }

@@ -13,6 +13,8 @@
 // normal window, but four times as much in a private one, which keeps it in memory behind a
 // call to another process for each write. Each output is then a Blob of its pieces in memory
 // and its file. Where that storage cannot be had, everything stays in Blobs.
+import { holdFolder } from './output_storage.js';
+
 const kGroupBytes = 4 * 1024 * 1024;
 
 // The conversion under way: the folder for its files, the bytes it may keep in memory and has
@@ -40,19 +42,24 @@ function group(output) {
   pendingBytes[output] = 0;
 }
 
+// The three files in the folder at `path`, opened under its lock (see output_storage.js), which
+// is let go once they are closed.
 async function openFiles(path) {
-  let folder = await navigator.storage.getDirectory();
-  for (const name of path.split('/')) folder = await folder.getDirectoryHandle(name, { create: true });
+  const release = await holdFolder(path);
   const opened = [];
   try {
+    let folder = await navigator.storage.getDirectory();
+    for (const name of path.split('/')) folder = await folder.getDirectoryHandle(name, { create: true });
     for (const name of ['drawing', 'trace', 'console']) {
       const handle = await folder.getFileHandle(name, { create: true });
       opened.push({ handle, access: await handle.createSyncAccessHandle(), size: 0 });
     }
   } catch (error) {
     for (const file of opened) file.access.close();
+    release();
     throw error;
   }
+  opened.release = release;
   return opened;
 }
 
@@ -101,6 +108,7 @@ async function end() {
       file.access.close();
       parts[output].push(await file.handle.getFile());
     }
+    files.release();
   }
   postMessage({ kind: 'outputs', blobs: parts.map((pieces) => new Blob(pieces)), inMemory });
 }

@@ -11,7 +11,7 @@ import { after, before, test } from 'node:test';
 import { unzipSync } from 'fflate';
 import {
   canvasPicture, card, convertNatively, download, launch, linkBytes, openPage, openPageInProfile, sameBytes, serve,
-  waitForResults, waitForView, workerMemory,
+  waitForResults, waitForView, waitUntil, workerMemory,
 } from './harness.mjs';
 
 const build = resolve(process.env.QUELMOR_BUILD ?? 'build');
@@ -442,13 +442,13 @@ for (const { window, what, models: modelsOf } of zipCases) {
       const fetched = await page.evaluate(async (urls) => Promise.all(urls.map((url) =>
         fetch(url).then(() => 'read', () => 'gone'))), links);
       assert.deepEqual([...new Set(fetched)], ['gone']);
-      await page.waitForFunction(async () => {
+      await waitUntil(page, async () => {
         let files = 0;
         for await (const folder of (await navigator.storage.getDirectory()).values()) {
           for await (const entry of folder.values()) files += entry ? 1 : 0;
         }
         return files === 0;
-      }, null, { polling: 50 });
+      });
       // The browser logs each failed fetch: those, and only those, are expected here.
       const notFound = problems.filter((problem) => /ERR_FILE_NOT_FOUND/.test(problem));
       assert.equal(notFound.length, links.length);

@@ -148,6 +148,16 @@ export async function waitForPictureChange(page, hash) {
   await page.waitForFunction(`(${picture})().hash !== ${hash}`, null, { polling: 20 });
 }
 
+// Waits until `predicate(arg)`, an async function run in the page, resolves to true: the page's
+// waitForFunction takes the promise itself for true. Its source is evaluated through the
+// debugging protocol, which the page's content security policy does not govern.
+export async function waitUntil(page, predicate, arg = null) {
+  await page.evaluate(`(async () => {
+    const check = ${predicate};
+    while (!(await check(${JSON.stringify(arg)}))) await new Promise((resolve) => setTimeout(resolve, 20));
+  })()`);
+}
+
 export function card(page, name) {
   return page.locator(`[data-model="${name.replace(/"/g, '\\"')}"]`).last();
 }

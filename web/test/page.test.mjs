@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  canvasPicture, launch, openPage, serve, waitForPictureChange, waitForResults, waitForView,
+  canvasPicture, launch, openPage, serve, waitForPictureChange, waitForResults, waitForView, waitUntil,
 } from './harness.mjs';
 
 const build = resolve(process.env.QUELMOR_BUILD ?? 'build');
@@ -43,9 +43,9 @@ after(async () => {
 
 // A page in a context of its own (the one before closed), with these models converted and the
 // last one shown.
-async function pageWith(options, models = []) {
+async function pageWith(options, models = [], path = '/') {
   await opened.at(-1)?.context.close();
-  const one = await openPage(browser, origin, options);
+  const one = await openPage(browser, origin, options, path);
   opened.push(one);
   const { page } = one;
   if (models.length > 0) {
@@ -351,5 +351,38 @@ for (const { what, options } of axeCases) {
     await waitForResults(page, ['layers.mdl', 'fan.mdl']);
     await waitForView(page, 'fan.mdl');
     assert.deepEqual(await violations(), [], 'two files converted');
+  });
+}
+
+// Waits until the page's storage (its folders of outputs) holds files while the model converts
+// (`some`), or holds none (`none`).
+async function waitForStorage(page, wanted) {
+  await waitUntil(page, async (want) => {
+    const walk = async (folder) => {
+      let files = 0;
+      for await (const entry of folder.values()) files += entry.kind === 'file' ? 1 : await walk(entry);
+      return files;
+    };
+    const files = await walk(await navigator.storage.getDirectory());
+    if (want === 'none') return files === 0;
+    return files > 0 && document.querySelector('article.model').dataset.state === 'converting';
+  }, wanted);
+}
+
+const stopCases = [
+  { how: 'the card\'s Cancel', stop: (page) => page.locator('article.model').getByRole('button', { name: /^Cancel/ }).click() },
+  { how: 'Cancel all', stop: (page) => page.getByRole('button', { name: 'Cancel all' }).click() },
+  { how: 'Clear list', stop: (page) => page.getByRole('button', { name: 'Clear list' }).click() },
+];
+for (const { how, stop } of stopCases) {
+  test(`${how} while the outputs are being written to the page's storage leaves none of them there`, async () => {
+    const model = join(work, 'garbage-16M.mdl');
+    execFileSync(join(build, 'bench/make_workload'), ['garbage', '16M', '1', model]);
+    // No output is kept in memory: every byte goes to the storage.
+    const page = await pageWith(kDesk, [], '/?memory-budget=0');
+    await page.setInputFiles('#files', [model]);
+    await waitForStorage(page, 'some');
+    await stop(page);
+    await waitForStorage(page, 'none');
   });
 }
