@@ -128,6 +128,10 @@ bool CloseFile(File file) {
   return close(Fd(file)) == 0 || errno == EINTR;
 }
 
+File StandardInputFile() {
+  return File{STDIN_FILENO};
+}
+
 bool CreateNewFile(const std::string& path, File* file, bool* existed) {
   const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
   *existed = fd == -1 && errno == EEXIST;

@@ -129,6 +129,10 @@ bool CloseFile(File file) {
   return CloseHandle(Handle(file)) != 0;
 }
 
+File StandardInputFile() {
+  return File{reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE))};
+}
+
 void TakePermissionsOf(const std::string& /*path*/, File /*file*/) {
   // A read-only drawing is never replaced; other attributes are not carried over.
 }

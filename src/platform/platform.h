@@ -83,6 +83,9 @@ bool WriteFile(File file, const void* data, std::size_t size);
 // Closes the file; false when the close reports an error (unwritten data lost).
 bool CloseFile(File file);
 
+// Standard input, for reading with ReadFile (never to be closed).
+File StandardInputFile();
+
 // Gives the file the permissions of the existing file at `path`, which it is to replace, so
 // that the replacement keeps them; nothing when there is none. (Windows: nothing.)
 void TakePermissionsOf(const std::string& path, File file);
