@@ -6,9 +6,12 @@
 import * as THREE from 'three';
 import { placeAxes } from './view_axes.js';
 import { createCameras } from './view_camera.js';
+import { bindViewKeys } from './view_keys.js';
 import { createLegend } from './view_legend.js';
-import { exportMesh, snapshotPicture } from './view_output.js';
-import { cornerColours, layerColour, pieceIndices, thinFaces } from './view_pieces.js';
+import { facesMesh } from './view_mesh.js';
+import { cornerColours, layerColour, pieceIndices } from './view_pieces.js';
+import { snapshot } from './view_snapshot.js';
+import { thinFaces } from './view_thinning.js';
 import { attachToolbar } from './view_toolbar.js';
 
 // Pieces of geometry added per animation frame while a view is built, so that the page never
@@ -160,8 +163,8 @@ export function createView(canvas, legendList) {
     }
     if (!(await pause())) return false;
     // One picture at the end, not one for each step of the setting up, and in a task of its own:
-    // the first picture of a view takes 50-70 ms even of a small drawing (software graphics),
-    // the setting up 25-35 ms.
+    // the first picture of a view takes longer than the setting up, even of a small drawing
+    // (bench/RESULTS.md, "the view's geometry in blocks").
     rendering = false;
     resize();
     placeAxes(axes, box, axisColour());
@@ -233,31 +236,7 @@ export function createView(canvas, legendList) {
     applySettings();
   }
 
-  // Keyboard: arrows turn, Shift+arrows pan, + brings the drawing nearer and - takes it away (as
-  // the wheel does), F or 0 fits.
-  canvas.addEventListener('keydown', (event) => {
-    const step = Math.PI / 24;
-    const arrows = { ArrowLeft: [1, 0], ArrowRight: [-1, 0], ArrowUp: [0, 1], ArrowDown: [0, -1] };
-    if (arrows[event.key]) {
-      const [x, y] = arrows[event.key];
-      if (event.shiftKey) controls._pan(x * 20, y * 20);
-      else {
-        controls._rotateLeft(x * step);
-        controls._rotateUp(y * step);
-      }
-      controls.update();
-    } else if (event.key === '+' || event.key === '=') {
-      cameras.zoom(true);
-    } else if (event.key === '-' || event.key === '_') {
-      cameras.zoom(false);
-    } else if (event.key === 'f' || event.key === 'F' || event.key === '0') {
-      look();
-      return;
-    } else {
-      return;
-    }
-    event.preventDefault();
-  });
+  bindViewKeys(canvas, controls, { fit: () => look(), zoom: cameras.zoom });
 
   // Hands one finger to the view (for touch screens), or back to the page.
   function interact(on) {
@@ -268,21 +247,23 @@ export function createView(canvas, legendList) {
   // The toolbar that controls this canvas, and the canvas's name, which says what it shows.
   const toolbar = document.querySelector(`[role="toolbar"][aria-controls="${canvas.id}"]`);
   if (toolbar) attachToolbar(toolbar, canvas);
-  const name = () => {
+  const nameCanvas = () => {
     const { shows, state } = canvas.dataset;
     const label = !shows ? '3D view: no model shown' : state === 'shown' ? `3D view of ${shows}` : `3D view: ${shows}, nothing drawn`;
     if (canvas.getAttribute('aria-label') !== label) canvas.setAttribute('aria-label', label);
   };
-  new MutationObserver(name).observe(canvas, { attributes: true, attributeFilter: ['data-shows', 'data-state'] });
+  new MutationObserver(nameCanvas).observe(canvas, { attributes: true, attributeFilter: ['data-shows', 'data-state'] });
 
   setState('empty');
   return {
     show, clear, set, interact,
+    // The view as a PNG, with the legend drawn in its corner.
     snapshot: () => {
       render();
-      return snapshotPicture(canvas, layers, hidden);
+      return snapshot(canvas, layers, hidden);
     },
-    exportMesh: () => exportMesh(pieces, hidden),
+    // The faces shown, as one mesh.
+    exportMesh: () => facesMesh(pieces, hidden),
     fit: () => look(),
     // The Top, Front and Side views are orthographic, as a drawing's views are; Iso is in
     // perspective. The perspective toggle changes either afterwards.

@@ -1,10 +1,9 @@
-// What the view gives away: a PNG of its picture with the legend of the layers shown drawn in
-// its corner, and the shown faces as one mesh for three.js's exporters.
-import * as THREE from 'three';
+// The view's PNG snapshot.
 import { layerColour } from './view_pieces.js';
 
-// The view as a PNG, with the legend drawn in its corner.
-export function snapshotPicture(canvas, layers, hidden) {
+// The picture on `canvas` as a PNG, with the legend of its `layers` drawn in its corner, less those
+// `hidden` (by index).
+export function snapshot(canvas, layers, hidden) {
   const copy = document.createElement('canvas');
   copy.width = canvas.width;
   copy.height = canvas.height;
@@ -33,34 +32,4 @@ export function snapshotPicture(canvas, layers, hidden) {
     });
   }
   return new Promise((resolve) => copy.toBlob(resolve, 'image/png'));
-}
-
-// The shown faces as one mesh of triangles (a triangle face is one, a four-cornered face two),
-// for the exporters.
-export function exportMesh(pieces, hidden) {
-  const corners = [];
-  for (const piece of pieces) {
-    if (!piece.faces) continue;
-    const floats = piece.floats;
-    for (const [layer, first, count] of piece.ranges) {
-      if (hidden.has(layer)) continue;
-      for (let at = first * 3; at < (first + count) * 3; at += 12) {
-        for (let i = 0; i < 9; ++i) corners.push(floats[at + i]);
-        const triangle = floats[at + 9] === floats[at] && floats[at + 10] === floats[at + 1] && floats[at + 11] === floats[at + 2];
-        if (!triangle) {
-          for (const i of [0, 1, 2, 6, 7, 8, 9, 10, 11]) corners.push(floats[at + i]);
-        }
-      }
-    }
-  }
-  const group = new THREE.Group();
-  if (corners.length > 0) {
-    const geometry = new THREE.BufferGeometry();
-    geometry.setAttribute('position', new THREE.BufferAttribute(new Float32Array(corners), 3));
-    geometry.computeVertexNormals();
-    const mesh = new THREE.Mesh(geometry, new THREE.MeshStandardMaterial({ color: 0xb0b0b0 }));
-    mesh.name = 'faces';
-    group.add(mesh);
-  }
-  return group;
 }
