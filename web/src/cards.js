@@ -2,12 +2,15 @@
 // outputs to download, its entity counts and the first lines of its trace log and console
 // listing. The job, one per file of the list, holds the card's parts.
 import { countsSection, layersOf } from './counts.js';
-import { announce, describeBytes, element } from './dom.js';
+import { announce, describeBytes, describeTime, element } from './dom.js';
 import { addOutputLinks, probeOutputs } from './downloads.js';
 
+// Why a file's Show button does nothing yet.
+const kNotYet = 'Its view is not ready yet: the file is still converting or waiting.';
+
 // The card of `file` and its row, added to `results` and to the list's `rows`; their details
-// start open when `open`.
-export function newJob(file, { results, rows, open }) {
+// start open when `open`, and the short previews in them too when `previews`.
+export function newJob(file, { results, rows, open, previews }) {
   const name = file.name;
   const card = element('article', { className: 'model', dataset: { model: name } });
   const progress = element('progress', { max: Math.max(file.size, 1), value: 0 });
@@ -29,15 +32,16 @@ export function newJob(file, { results, rows, open }) {
   results.append(card);
   const stateCell = element('td', { className: 'state' }, 'waiting');
   const timeCell = element('td', { className: 'time' });
-  const showButton = element('button', { type: 'button', className: 'show', disabled: true }, 'Show');
+  const drawingCell = element('td', { className: 'drawing' });
+  const showButton = element('button', { type: 'button', className: 'show', disabled: true, title: kNotYet }, 'Show');
   showButton.setAttribute('aria-label', `Show ${name} in the 3D view`);
   const row = element('tr', { dataset: { file: name } },
-    element('td', { className: 'name' }, name), element('td', {}, describeBytes(file.size)), stateCell, timeCell,
-    element('td', {}, showButton));
+    element('th', { className: 'name', scope: 'row' }, name), element('td', {}, describeBytes(file.size)), stateCell, timeCell,
+    drawingCell, element('td', {}, showButton));
   rows.append(row);
   const job = {
-    file, card, row, stateCell, timeCell, showButton, progress, status, cancel, message, links, details,
-    state: null, outputs: null, urls: [], shown: null,
+    file, card, row, stateCell, timeCell, drawingCell, showButton, progress, status, cancel, message, links, details,
+    state: null, outputs: null, urls: [], shown: null, chosen: performance.now(), previews,
   };
   setState(job, 'waiting');
   return job;
@@ -79,19 +83,19 @@ export function showFailed(job, reason) {
   announce(`${job.file.name}: failed.`);
 }
 
+// A file in which the converter found no record: what it is, and why, by its size.
 function noRecordsMessage(size) {
-  if (size === 0) return 'The file is empty: no model records were found.';
-  if (size <= 6002) {
-    return `The file holds only ${size} bytes and model records start after byte 6000: no model records were found.`;
-  }
-  return 'Nothing to show: no model records were found in this file, so its drawing holds no entities.';
+  const why = size === 0 ? 'The file is empty.'
+    : size <= 6002 ? `The file holds only ${size} bytes, and model records start after byte 6000.`
+      : 'No byte of it starts a record: it is probably not a model file.';
+  return `No model records found: the drawing is empty. ${why} Its outputs are still those of the command line.`;
 }
 
 // The first lines of an output, folded, and how many more it has.
-function previewBlock(title, output) {
+function previewBlock(title, output, open) {
   const lines = output.preview.replace(/\r\n/g, '\n');
   const left = output.lines - output.previewLines;
-  const details = element('details', { open: output.lines > 0 && output.lines <= 40 });
+  const details = element('details', { open: open && output.lines > 0 && output.lines <= 40 });
   details.append(
     element('summary', {}, `${title}: ${output.lines} lines, ${describeBytes(output.size)}`),
     element('pre', {}, lines),
@@ -120,18 +124,29 @@ export function showDone(job, data, pageMilliseconds) {
   job.shown = { layers, pieces: null, primitives, shownPrimitives };
   card.dataset.primitives = primitives;
   card.dataset.shownPrimitives = shownPrimitives;
-  job.details.append(countsSection(layers, primitives, shownPrimitives), previewBlock('Trace log', data.outputs.trace),
-    previewBlock('Console', data.outputs.console));
-  if (data.outputs.trace.size === 0) {
+  job.details.append(countsSection(name, layers, primitives, shownPrimitives), previewBlock('Trace log', data.outputs.trace, job.previews),
+    previewBlock('Console', data.outputs.console, job.previews));
+  const drawing = job.links.querySelector('a[data-output="dxf"]');
+  job.drawingCell.append(element('a', { href: drawing.href, download: drawing.download, className: 'row-link' }, drawing.download));
+  job.drawingCell.firstChild.setAttribute('aria-label', `Download ${drawing.download}, the drawing of ${name}`);
+  probeOutputs(job);
+  // The time the person waited: from choosing the file to its outputs here.
+  const waited = performance.now() - job.chosen;
+  card.dataset.waitedMilliseconds = waited;
+  const time = describeTime(waited);
+  job.timeCell.textContent = time;
+  if (data.records === 0) {
     message.textContent = noRecordsMessage(data.size);
     card.dataset.records = 'none';
+    job.status.textContent = 'no model records found';
+    job.showButton.title = 'Nothing to show: no model records were found in this file.';
+    setState(job, 'no-records', 'no model records');
+    announce(`${name}: no model records found: the drawing is empty.`);
+    return;
   }
-  probeOutputs(job);
-  const time = `${data.milliseconds.toFixed(0)} ms`;
   job.status.textContent = `done in ${time}`;
-  job.timeCell.textContent = time;
   setState(job, 'done');
-  announce(`${name}: done in ${time}.`);
+  announce(`${name}: done in ${time}, ${drawing.download} ready.`);
 }
 
 // Takes the card and its row off the page.

@@ -1,6 +1,6 @@
 // A card's entity counts by kind and layer, from the converter's table of them, and what share of
 // the drawing the view keeps.
-import { element, percent } from './dom.js';
+import { element, formatCount, percent } from './dom.js';
 
 // Count tables of more layers than this start folded.
 const kOpenLayers = 100;
@@ -26,20 +26,28 @@ export function layersOf(table, kinds) {
   return layers;
 }
 
-function countsTable(layers) {
+// A header cell of a column or a row.
+const header = (scope, text) => element('th', { scope }, text);
+
+// A count's cell: grouped as the reader's locale writes numbers, the number itself in data-count.
+const countCell = (kind, count) => element('td', { dataset: { kind, count } }, formatCount(count));
+
+function countsTable(layers, name) {
   const kinds = [...new Set(layers.flatMap((layer) => Object.keys(layer.counts)))].sort();
   const table = element('table', { className: 'counts' });
-  table.append(element('tr', {}, element('th', {}, 'layer'), ...kinds.map((kind) => element('th', {}, kind))));
+  const body = element('tbody');
+  table.append(element('caption', {}, `Entities of ${name} by layer and kind`),
+    element('thead', {}, element('tr', {}, header('col', 'layer'), ...kinds.map((kind) => header('col', kind)))), body);
   const totals = {};
   const addRows = (from) => {
     const started = performance.now();
     let at = from;
     for (; at < layers.length && performance.now() - started < kRowsSliceMilliseconds; ++at) {
       const layer = layers[at];
-      table.append(
-        element('tr', { dataset: { layer: layer.name } }, element('td', {}, layer.name), ...kinds.map((kind) => {
+      body.append(
+        element('tr', { dataset: { layer: layer.name } }, header('row', layer.name), ...kinds.map((kind) => {
           totals[kind] = (totals[kind] ?? 0) + (layer.counts[kind] ?? 0);
-          return element('td', { dataset: { kind } }, String(layer.counts[kind] ?? 0));
+          return countCell(kind, layer.counts[kind] ?? 0);
         })),
       );
     }
@@ -49,9 +57,8 @@ function countsTable(layers) {
       });
       return;
     }
-    table.append(
-      element('tr', {}, element('th', {}, 'all'), ...kinds.map((kind) => element('th', {}, String(totals[kind])))),
-    );
+    table.append(element('tfoot', {},
+      element('tr', {}, header('row', 'all'), ...kinds.map((kind) => element('td', { dataset: { count: totals[kind] } }, formatCount(totals[kind]))))));
     table.dataset.complete = 'true';
   };
   addRows(0);
@@ -60,7 +67,7 @@ function countsTable(layers) {
 
 // The counts of the drawing's `layers`, and the share of its `primitives` (segments and faces)
 // that the view keeps, `shownPrimitives`.
-export function countsSection(layers, primitives, shownPrimitives) {
+export function countsSection(name, layers, primitives, shownPrimitives) {
   const counts = element('div', { className: 'entities' });
   const heading = () => element('h3', {}, 'Entities in the drawing, by kind and layer');
   if (layers.length > kOpenLayers) {
@@ -70,18 +77,18 @@ export function countsSection(layers, primitives, shownPrimitives) {
     const all = element('details', { className: 'all-layers' });
     all.append(element('summary', {}, `By layer: ${layers.length} layers`));
     all.addEventListener('toggle', () => {
-      if (all.open && !all.querySelector('table')) all.append(countsTable(layers));
+      if (all.open && !all.querySelector('table')) all.append(countsTable(layers, name));
     });
     counts.append(heading(),
-      element('p', { className: 'totals' }, Object.entries(totals).sort().map(([kind, count]) => `${kind} ${count}`).join(', ')), all);
+      element('p', { className: 'totals' }, Object.entries(totals).sort().map(([kind, count]) => `${kind} ${formatCount(count)}`).join(', ')), all);
   } else if (layers.length > 0) {
-    counts.append(heading(), countsTable(layers));
+    counts.append(countsTable(layers, name));
   }
   if (layers.length === 0) {
     counts.append(element('p', {}, 'The drawing holds no entities.'));
   } else if (shownPrimitives < primitives) {
     counts.append(element('p', { className: 'share' },
-      `The view shows an even sample: ${shownPrimitives} of ${primitives} segments and faces (${percent(shownPrimitives / primitives)}).`));
+      `The view shows an even sample: ${formatCount(shownPrimitives)} of ${formatCount(primitives)} segments and faces (${percent(shownPrimitives / primitives)}).`));
   }
   return counts;
 }

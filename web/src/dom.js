@@ -15,6 +15,18 @@ export function describeBytes(count) {
   return `${(count / (1024 * 1024)).toFixed(1)} MiB`;
 }
 
+// Counts grouped as the reader's locale writes them ("404,640", "404 640", ...).
+const kCounts = new Intl.NumberFormat();
+export function formatCount(count) {
+  return kCounts.format(count);
+}
+
+// A time in milliseconds, in words.
+export function describeTime(milliseconds) {
+  if (milliseconds < 1000) return `${kCounts.format(Math.round(milliseconds))} ms`;
+  return `${new Intl.NumberFormat(undefined, { maximumFractionDigits: 1 }).format(milliseconds / 1000)} s`;
+}
+
 export function percent(share) {
   return share >= 0.1 ? `${(share * 100).toFixed(0)} %` : `${(share * 100).toFixed(2)} %`;
 }

@@ -4,10 +4,11 @@
 // the three outputs to download (cards.js); Download all makes their zip (zip.js); the view
 // shows the file last finished or chosen (view_panel.js).
 import { newJob, removeCard, showCancelled, showDone, showFailed, showProgress, showStarted } from './cards.js';
-import { announce } from './dom.js';
+import { announce, describeBytes } from './dom.js';
 import { releaseOutputs } from './downloads.js';
 import { openPageStorage } from './output_storage.js';
 import { busy, cancel, clearQueue, createQueue, enqueue, stopAll } from './queue.js';
+import { createStatus, statusIdle, statusOutcome, statusProgress, statusStarted, statusSummary } from './status.js';
 import { setUpTheme } from './theme.js';
 import { createView } from './view.js';
 import { clearPanel, completeView, createPanel, loseView, select, showHeldBack } from './view_panel.js';
@@ -32,7 +33,11 @@ if (location.protocol !== 'file:') document.getElementById('must-be-served').rem
 
 const byId = (id) => document.getElementById(id);
 const results = byId('results');
+const moreCards = byId('more-cards');
+const filesSection = byId('files-section');
 const list = byId('list');
+const filter = byId('list-filter');
+const storageLine = byId('storage');
 const rows = list.querySelector('tbody');
 const allButton = byId('all');
 const cancelAllButton = byId('cancel-all');
@@ -48,14 +53,48 @@ const panel = createPanel({
   busy: () => busy(queue),
 });
 const zip = createZip({ link: byId('zip'), status: byId('zip-status'), button: allButton });
+const status = createStatus(byId('status'));
 let cardsMade = 0;
+
+// The outputs the list holds, and how much of them is in the page's storage rather than memory.
+function describeStorage(jobs) {
+  let all = 0;
+  let inMemory = 0;
+  for (const job of jobs) {
+    if (!job.outputs) continue;
+    for (const { blob } of Object.values(job.outputs)) all += blob.size;
+    inMemory += job.inMemory ?? 0;
+  }
+  storageLine.hidden = all === 0;
+  storageLine.textContent = `The list's outputs take ${describeBytes(all)}` +
+    (all > inMemory ? `, ${describeBytes(all - inMemory)} of them in the browser's storage for this page.` : ', in memory.');
+  clearButton.textContent = all > 0 ? `Clear list (frees ${describeBytes(all)})` : 'Clear list';
+}
+
+// The list shows the files in the state the filter names (all of them by default); their cards
+// too.
+function applyFilter() {
+  const wanted = filter.value === 'all' ? null : filter.value.split(' ');
+  for (const job of queue.jobs) {
+    const shown = !wanted || wanted.includes(job.state);
+    job.row.hidden = !shown;
+    job.card.hidden = !shown;
+  }
+}
 
 function updateControls() {
   const { jobs } = queue;
   cancelAllButton.hidden = !busy(queue);
   clearButton.hidden = jobs.length === 0;
-  list.hidden = jobs.length === 0;
+  filesSection.hidden = jobs.length === 0;
   allButton.hidden = !jobs.some((job) => job.outputs);
+  const summary = statusSummary(status, jobs);
+  list.caption.textContent = jobs.length > 0 ? `Files: ${summary}` : 'Files';
+  const folded = moreCards.querySelectorAll(':scope > article').length;
+  moreCards.hidden = folded === 0;
+  moreCards.querySelector('summary').textContent = `The cards of the other ${folded} files`;
+  describeStorage(jobs);
+  applyFilter();
 }
 
 const queue = createQueue({
@@ -63,21 +102,40 @@ const queue = createQueue({
   viewBudget: kViewBudget,
   memoryBudget: kMemoryBudgetBytes,
   events: {
-    started: showStarted,
-    progress: showProgress,
-    done: showDone,
+    started: (job) => {
+      showStarted(job);
+      statusStarted(status, job);
+    },
+    progress: (job, data) => {
+      showProgress(job, data);
+      statusProgress(status, job, data);
+    },
+    done: (job, data, pageMilliseconds) => {
+      showDone(job, data, pageMilliseconds);
+      statusOutcome(status, job);
+    },
     viewReady: (job) => completeView(panel, job),
     viewLost: (job) => loseView(panel, job),
-    failed: showFailed,
+    failed: (job, reason) => {
+      showFailed(job, reason);
+      statusOutcome(status, job, reason);
+    },
     cancelled: showCancelled,
     changed: updateControls,
-    idle: () => showHeldBack(panel),
+    idle: () => {
+      showHeldBack(panel);
+      statusIdle(status);
+    },
   },
 });
 
 function addFiles(files) {
   const jobs = files.map((file) => {
-    const job = newJob(file, { results, rows, open: cardsMade < kOpenCards });
+    // Past the first few, the cards go folded into one fold of their own: 200 files keep the page
+    // a few screens tall.
+    const open = cardsMade < kOpenCards;
+    // A first file's short previews open; of a list, they wait to be opened.
+    const job = newJob(file, { results: open ? results : moreCards, rows, open, previews: cardsMade === 0 && files.length === 1 });
     ++cardsMade;
     job.cancel.addEventListener('click', () => cancel(queue, job));
     job.showButton.addEventListener('click', () => select(panel, job));
@@ -106,6 +164,11 @@ allButton.addEventListener('click', () => {
   buildZip(zip, queue.jobs).catch((error) => {
     zip.status.textContent = `The zip could not be made: ${error}`;
   });
+});
+filter.addEventListener('change', applyFilter);
+// Reloading or closing the page loses the results: the browser asks first.
+window.addEventListener('beforeunload', (event) => {
+  if (queue.jobs.some((job) => job.outputs)) event.preventDefault();
 });
 cancelAllButton.addEventListener('click', () => {
   stopAll(queue);

@@ -1,5 +1,5 @@
-// The page's theme: the system's, unless the user chose one with the theme button (kept in local
-// storage).
+// The page's theme: the system's, unless the user chose one with the theme button in the page's
+// header (kept in local storage).
 const kKey = 'quelmor-theme';
 
 function storedTheme() {
@@ -10,9 +10,10 @@ function storedTheme() {
   }
 }
 
+// The button says what it will do: the other theme.
 function setTheme(button, dark) {
   document.documentElement.dataset.theme = dark ? 'dark' : 'light';
-  button.setAttribute('aria-pressed', String(dark));
+  button.textContent = dark ? 'Use the light theme' : 'Use the dark theme';
 }
 
 export function setUpTheme(button) {

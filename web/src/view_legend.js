@@ -68,8 +68,9 @@ export function createLegend(list, onShown) {
     for (const [button, words] of [[allButton, 'Show'], [noneButton, 'Hide']]) {
       if (!button) continue;
       button.textContent = `${words} ${filtered ? 'matching' : 'all'}`;
-      button.title = `${words} ${filtered ? 'the layers that match the filter' : 'every layer'}`;
       button.disabled = indices.length === 0;
+      button.title = button.disabled ? 'No layer matches the filter.'
+        : `${words} ${filtered ? 'the layers that match the filter' : 'every layer'}`;
     }
     describe();
   }

@@ -1,7 +1,7 @@
 // The page's 3D view section: which file it shows and the lines about it. It follows the file last
 // finished, once the queue is empty (or at most every half second while it is not), so that a
 // run of small files does not rebuild it for each; a file's Show button shows that file.
-import { percent } from './dom.js';
+import { formatCount, percent } from './dom.js';
 
 const kShowEveryMilliseconds = 500;
 
@@ -34,13 +34,19 @@ export function showHeldBack(panel) {
   if (panel.pendingShow) scheduleShow(panel, panel.pendingShow);
 }
 
-// The view's geometry of the job is all here: the file can be shown.
+// The view's geometry of the job is all here: the file can be shown. A file without model
+// records leaves the view as it is, on the last drawing shown.
 export function completeView(panel, job) {
   if (!job.shown || !job.geometry) return; // cleared or taken back meanwhile
   job.shown.pieces = job.geometry;
   job.geometry = null;
-  if (job.shown.layers.length > 0) job.showButton.disabled = false;
-  scheduleShow(panel, job);
+  if (job.shown.layers.length > 0) {
+    job.showButton.disabled = false;
+    job.showButton.title = '';
+  } else if (job.state !== 'no-records') {
+    job.showButton.title = 'Nothing to show: the drawing holds no entities.';
+  }
+  if (job.state !== 'no-records') scheduleShow(panel, job);
 }
 
 // The job's geometry was lost with the worker that had it.
@@ -49,7 +55,8 @@ export function loseView(panel, job) {
   job.geometry = null;
   job.shown = { ...job.shown, pieces: [], lost: true };
   job.showButton.disabled = false;
-  scheduleShow(panel, job);
+  job.showButton.title = '';
+  if (job.state !== 'no-records') scheduleShow(panel, job);
 }
 
 function showNothing(panel, name, text) {
@@ -85,7 +92,7 @@ async function showJob(panel, job) {
   const drawn = shownPrimitives - (built.all - built.kept);
   canvas.dataset.drawnPrimitives = drawn;
   note.textContent = drawn < primitives
-    ? `Showing ${name}: an even sample of ${percent(drawn / primitives)} of its segments and faces (${drawn} of ${primitives}).`
+    ? `Showing ${name}: an even sample of ${percent(drawn / primitives)} of its segments and faces (${formatCount(drawn)} of ${formatCount(primitives)}).`
     : `Showing ${name}.`;
   panel.hint.textContent = hintText();
 }

@@ -26,6 +26,7 @@ export function invalidateZip(zip) {
   link.hidden = true;
   status.hidden = true;
   button.disabled = false;
+  button.title = '';
 }
 
 // Makes the zip of the outputs of `jobs` (those done), and starts its download.
@@ -35,6 +36,7 @@ export async function buildZip(zip, jobs) {
   const entries = jobs.filter((job) => job.outputs);
   const total = entries.reduce((sum, job) => sum + Object.values(job.outputs).reduce((s, o) => s + o.blob.size, 0), 0);
   allButton.disabled = true;
+  allButton.title = 'The zip is being made: its progress is shown below.';
   zipStatus.hidden = false;
   zipStatus.dataset.state = 'building';
   zipStatus.textContent = `Making the zip of ${entries.length} files: 0 %`;
@@ -101,6 +103,7 @@ export async function buildZip(zip, jobs) {
       'The download links shown on the cards still work.';
     announce('The zip could not be made.');
     allButton.disabled = false;
+    allButton.title = '';
     return;
   }
   const blob = new Blob(parts, { type: 'application/zip' });
@@ -113,5 +116,6 @@ export async function buildZip(zip, jobs) {
   zipStatus.textContent = `The zip of ${entries.length} files is ready (${describeBytes(blob.size)}); its download has started.`;
   announce('The zip is ready.');
   allButton.disabled = false;
+  allButton.title = '';
   zipLink.click();
 }

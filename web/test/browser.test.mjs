@@ -18,6 +18,8 @@ const build = resolve(process.env.QUELMOR_BUILD ?? 'build');
 const binary = join(build, 'quelmor');
 const root = resolve(new URL('../..', import.meta.url).pathname);
 const work = mkdtempSync(join(tmpdir(), 'quelmor-browser-'));
+// Counts as the page writes them, in the browser's locale (harness.mjs: en-US).
+const grouped = (count) => new Intl.NumberFormat('en-US').format(count);
 
 let server;
 let origin;
@@ -61,7 +63,7 @@ async function checkDownloads(page, model, { click = true } = {}) {
   scratch.push(native.directory);
   const name = basename(model);
   const result = card(page, name);
-  assert.equal(await result.getAttribute('data-state'), 'done', name);
+  assert.ok(['done', 'no-records'].includes(await result.getAttribute('data-state')), name);
   const dxfName = readdirSync(native.directory).find((file) => file.endsWith('.dxf'));
   const dxf = await fetchLink(result.locator('a[download][data-output="dxf"]'));
   assert.equal(dxf.name, dxfName, `${name}: the drawing's name`);
@@ -88,8 +90,8 @@ async function shownCounts(page, name) {
   }
   return card(page, name).locator('table.counts tr[data-layer]').evaluateAll((rows) =>
     rows.flatMap((row) => [...row.querySelectorAll('td[data-kind]')]
-      .filter((cell) => cell.textContent !== '0')
-      .map((cell) => `${cell.dataset.kind} ${row.dataset.layer} ${cell.textContent}`)).sort());
+      .filter((cell) => cell.dataset.count !== '0')
+      .map((cell) => `${cell.dataset.kind} ${row.dataset.layer} ${cell.dataset.count}`)).sort());
 }
 
 // Clicks "Download all (zip)" and takes the zip the browser downloads; a zip that fails says why.
@@ -178,24 +180,48 @@ test('the view draws the model, and two models look different', async () => {
   assert.equal((await canvasPicture(page)).drawn, 0);
 });
 
-test('bad input converts as the command line does and says that no model records were found', async () => {
-  const cases = {
-    'empty.mdl': Buffer.alloc(0),
-    'short.mdl': Buffer.alloc(6002, 0x29),
-    'norecords.mdl': Buffer.alloc(9000, 0x01),
-  };
-  const paths = Object.entries(cases).map(([name, bytes]) => {
+test('a file without model records has a state of its own, converts as the command line does, and leaves the view as it was', async () => {
+  const cases = [
+    { name: 'empty.mdl', bytes: Buffer.alloc(0), why: /The file is empty\./ },
+    { name: 'short.mdl', bytes: Buffer.alloc(6002, 0x29), why: /The file holds only 6002 bytes/ },
+    { name: 'norecords.mdl', bytes: Buffer.alloc(9000, 0x01), why: /No byte of it starts a record/ },
+    { name: 'readme.mdl', bytes: readFileSync(join(root, 'README.md')), why: /No byte of it starts a record/ },
+    // The last of a few bytes of one record stepped over: a record all the same.
+    { name: 'stepped.mdl', bytes: Buffer.concat([Buffer.alloc(6001), Buffer.from([0x18, ...Array(23).fill(0)])]), state: 'done' },
+  ];
+  const paths = cases.map(({ name, bytes }) => {
     writeFileSync(join(work, name), bytes);
     return join(work, name);
   });
   const { page } = await newPage();
-  await page.setInputFiles('#files', paths);
-  await waitForResults(page, Object.keys(cases));
-  for (const path of paths) {
-    await checkDownloads(page, path);
-    const text = await card(page, basename(path)).locator('.message').innerText();
-    assert.match(text, /no model records were found/, basename(path));
+  // The file of a record first, then the fan: the view shows the fan.
+  const drawings = paths.filter((path, index) => cases[index].state === 'done');
+  await page.setInputFiles('#files', [...drawings, join(root, 'examples/fan.mdl')]);
+  await waitForResults(page, ['fan.mdl']);
+  await waitForView(page, 'fan.mdl');
+  const fan = await canvasPicture(page);
+  await page.setInputFiles('#files', paths.filter((path) => !drawings.includes(path)));
+  await waitForResults(page, cases.map(({ name }) => name));
+  for (const [index, { name, why, state = 'no-records' }] of cases.entries()) {
+    // The browser's own download for the first, the links' bytes read in the page after.
+    await checkDownloads(page, paths[index], { click: index === 0 });
+    const result = card(page, name);
+    assert.equal(await result.getAttribute('data-state'), state, name);
+    assert.equal(await page.locator(`#list tr[data-file="${name}"] td.state`).innerText(), state === 'done' ? 'done' : 'no model records', name);
+    if (why) assert.match(await result.locator('.message').textContent(), new RegExp(`^No model records found: the drawing is empty\\. ${why.source}`), name);
   }
+  // The status strip and the live region say so, in other words and colours than for a drawing.
+  await page.setInputFiles('#files', [paths[2]]);
+  await page.waitForFunction(() => /norecords\.mdl: no model records found: the drawing is empty/.test(document.getElementById('announce').textContent));
+  assert.match(await page.locator('#status .status-outcome').innerText(), /^norecords\.mdl: no model records found: the drawing is empty\.$/);
+  const colours = await page.evaluate(() => ['no-records', 'done'].map((state) =>
+    getComputedStyle(document.querySelector(`#list tr[data-state="${state}"] td.state`)).color));
+  assert.notEqual(colours[0], colours[1]);
+  assert.match(await page.locator('#status .status-summary').innerText(), /^7 files: 2 done, 5 without model records\.$/);
+  // The view still shows the fan.
+  assert.equal(await page.locator('#view').getAttribute('data-shows'), 'fan.mdl');
+  assert.equal((await canvasPicture(page)).hash, fan.hash);
+  assert.match(await page.locator('#view-note').innerText(), /^Showing fan\.mdl/);
 });
 
 test('a worker that fails shows its message, and the page converts the next file', async () => {
@@ -497,13 +523,14 @@ test('past the view\'s budget the converter keeps an even sample, and the note s
   assert.ok(shownPrimitives <= 100000 && shownPrimitives > 50000, `${shownPrimitives} kept of ${primitives}`);
   assert.ok(primitives > 600000);
   assert.match(await card(page, basename(model)).locator('.share').innerText(),
-    new RegExp(`an even sample: ${shownPrimitives} of ${primitives} segments and faces`));
+    new RegExp(`an even sample: ${grouped(shownPrimitives)} of ${grouped(primitives)} segments and faces`));
   assert.match(await page.locator('#view-note').innerText(), /^Showing dense-16M\.mdl: an even sample of [\d.]+ % of its segments and faces/);
 });
 
 test('the view always shows the file its note names, and is cleared when that file has nothing to show', async () => {
+  // Records, but no entity: a pen record alone.
   const empty = join(work, 'nothing.mdl');
-  writeFileSync(empty, Buffer.alloc(9000, 0x01));
+  writeFileSync(empty, Buffer.concat([Buffer.alloc(6001), Buffer.from([0x0f, 0x00, 0x01, 0x00])]));
   const { page } = await newPage();
   await page.setInputFiles('#files', [join(root, 'examples/fan.mdl')]);
   await waitForResults(page, ['fan.mdl']);
@@ -515,7 +542,7 @@ test('the view always shows the file its note names, and is cleared when that fi
   await waitForView(page, 'nothing.mdl');
   assert.equal((await canvasPicture(page)).drawn, 0, 'the fan is gone');
   assert.equal(await page.locator('#legend input').count(), 0);
-  assert.match(await page.locator('#view-note').innerText(), /^nothing\.mdl: no model records were found/);
+  assert.match(await page.locator('#view-note').innerText(), /^nothing\.mdl: the drawing holds no entities/);
   // Chosen in the list, the fan comes back, and the view comes into sight.
   await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
   await page.getByRole('button', { name: 'Show fan.mdl in the 3D view' }).click();
@@ -697,11 +724,12 @@ test('the dark theme follows the system, a toggle overrides it and is remembered
   const theme = () => page.evaluate(() => [document.documentElement.dataset.theme, getComputedStyle(document.body).backgroundColor]);
   assert.deepEqual(await theme(), ['dark', 'rgb(20, 23, 28)']);
   assert.deepEqual(await lowContrast(page), [], 'dark theme');
-  await page.getByRole('button', { name: 'Dark theme' }).click();
+  await page.getByRole('button', { name: 'Use the light theme' }).click();
   assert.deepEqual(await theme(), ['light', 'rgb(255, 255, 255)']);
   assert.deepEqual(await lowContrast(page), [], 'light theme');
   await page.reload();
   assert.deepEqual(await theme(), ['light', 'rgb(255, 255, 255)'], 'the choice is kept');
+  assert.ok(await page.getByRole('button', { name: 'Use the dark theme' }).isVisible());
 });
 
 test('200 files: a compact list, folded cards, short announcements, labelled bars, named buttons; Cancel all', async () => {
@@ -727,7 +755,20 @@ test('200 files: a compact list, folded cards, short announcements, labelled bar
   assert.deepEqual({ ...facts, announce: undefined }, { rows: 200, open: 5, folded: 195, announce: undefined, liveRegions: ['announce'] });
   assert.ok(facts.announce.length < 80, `announced: ${facts.announce}`);
   assert.equal(await page.getByRole('button', { name: 'Show m150.mdl in the 3D view' }).count(), 1);
-  assert.equal(await page.getByRole('link', { name: /^Download Dbg\.txt of m007\.mdl/ }).count(), 1);
+  assert.equal(await page.getByRole('link', { name: /^Download Dbg\.txt of m003\.mdl/ }).count(), 1);
+  // Every row has its drawing; the cards past the first few are in one fold, and the list scrolls
+  // in its own box: the page stays a few screens tall.
+  assert.equal(await page.getByRole('link', { name: 'Download m150.dxf, the drawing of m150.mdl' }).count(), 1);
+  assert.ok(await page.locator('#more-cards article[data-model="m007.mdl"]').isHidden());
+  const height = await page.evaluate(() => document.documentElement.scrollHeight / window.innerHeight);
+  assert.ok(height < 5, `the page is ${height.toFixed(1)} screens tall`);
+  assert.equal(await page.locator('#status .status-summary').innerText(), '200 files: 200 done.');
+  assert.match(await page.locator('#list caption').innerText(), /^Files: 200 done$/);
+  // The filter by state.
+  for (const [state, rows] of [['failed', 0], ['done', 200], ['all', 200]]) {
+    await page.getByLabel('Show', { exact: true }).selectOption(state);
+    assert.equal(await page.locator('#list tbody tr:not([hidden])').count(), rows, state);
+  }
   await checkDownloads(page, models[199], { click: false });
   await page.getByRole('button', { name: 'Show m150.mdl in the 3D view' }).click();
   await waitForView(page, 'm150.mdl');

@@ -46,7 +46,8 @@ const kBrowserOptions = {
   executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
 };
-const kContextOptions = { acceptDownloads: true, viewport: { width: 1200, height: 900 } };
+// The page groups numbers as the locale does: the tests name the locale.
+const kContextOptions = { acceptDownloads: true, viewport: { width: 1200, height: 900 }, locale: 'en-US' };
 
 export async function launch() {
   return chromium.launch(kBrowserOptions);
@@ -105,7 +106,7 @@ export async function waitForResults(page, names, timeout = 120000) {
   await page.waitForFunction(
     (wanted) => wanted.every((name) => {
       const card = [...document.querySelectorAll('[data-model]')].find((c) => c.dataset.model === name);
-      return card && ['done', 'failed', 'cancelled'].includes(card.dataset.state);
+      return card && ['done', 'no-records', 'failed', 'cancelled'].includes(card.dataset.state);
     }),
     names,
     { timeout, polling: 50 },
