@@ -10,7 +10,8 @@
 // dear: each page of it touched the first time costs about a microsecond here), and the page
 // takes the geometry a block at a time. Entities come in runs of one layer (a vertex list's), so
 // the layer before is looked up first.
-#pragma once
+#ifndef QUELMOR_WEB_WASM_VIEW_GEOMETRY_H_
+#define QUELMOR_WEB_WASM_VIEW_GEOMETRY_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -59,3 +60,5 @@ struct ViewGeometry {
 EntityObserver ObserveInto(ViewGeometry& geometry);
 
 }  // namespace quelmor::web
+
+#endif  // QUELMOR_WEB_WASM_VIEW_GEOMETRY_H_

@@ -40,8 +40,9 @@ struct OutputTally {
 };
 
 // The line ends in [data, end): eight bytes at a time, as the WebAssembly build does not
-// vectorise the plain count, and the console and trace outputs run to hundreds of MiB (the page
-// on the 16 MiB garbage model: 341 ms with the plain count, 323 ms with this; bench/RESULTS.md).
+// vectorise the plain count, and the console and trace outputs run to hundreds of MiB (the gain
+// on the garbage model: bench/RESULTS.md, "The page in the browser against the command line",
+// "What changed, and what each step gave", step 4).
 std::uint64_t CountLineEnds(const char* data, const char* end) {
   std::uint64_t count = 0;
   if (quelmor::kPlainText) return static_cast<std::uint64_t>(std::count(data, end, '\n'));
@@ -97,8 +98,7 @@ const quelmor::web::ViewItems& ItemsOf(const WebConversion* conversion, int face
 extern "C" {
 
 // Converts the model file that the page's reader stands on, keeping at most `viewBudget`
-// segments and faces for the view. The result is released with
-// quelmor_release.
+// segments and faces for the view. The result is released with quelmor_release.
 WebConversion* quelmor_convert(double viewBudget) {
   auto conversion = std::make_unique<WebConversion>();
   conversion->view.budget =
