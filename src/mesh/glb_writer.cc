@@ -188,19 +188,38 @@ void WritePadding(OutputWriter& out, std::uint64_t size) {
   WriteBytes(out, zeros, static_cast<std::size_t>(Padded(size) - size));
 }
 
+// Values converted a block at a time into the writer's buffer.
+inline constexpr std::size_t kBlock = kMinOutputCapacity / 12;
+
 void WriteIndices(OutputWriter& out, const MeshLayer& layer,
                   const std::vector<std::uint32_t>& indices) {
   if (IndexSize(layer) == 4) {
     WriteBytes(out, indices.data(), 4 * indices.size());
     return;
   }
-  for (const std::uint32_t index : indices) {
-    const auto narrow = static_cast<std::uint16_t>(index);
-    char* at = ReserveText(out, 2);
-    std::memcpy(at, &narrow, 2);
-    CommitText(out, at + 2);
+  for (std::size_t first = 0; first < indices.size(); first += kBlock) {
+    const std::size_t count = std::min(kBlock, indices.size() - first);
+    char* at = ReserveText(out, 2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto narrow = static_cast<std::uint16_t>(indices[first + i]);
+      std::memcpy(at + 2 * i, &narrow, 2);
+    }
+    CommitText(out, at + 2 * count);
   }
   WritePadding(out, 2 * indices.size());
+}
+
+void WritePositions(OutputWriter& out, const std::vector<EntityPoint>& positions) {
+  for (std::size_t first = 0; first < positions.size(); first += kBlock) {
+    const std::size_t count = std::min(kBlock, positions.size() - first);
+    char* at = ReserveText(out, 12 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const EntityPoint p = YUp(positions[first + i]);
+      const float xyz[3] = {p.x, p.y, p.z};
+      std::memcpy(at + 12 * i, xyz, 12);
+    }
+    CommitText(out, at + 12 * count);
+  }
 }
 
 }  // namespace
@@ -222,13 +241,7 @@ bool WriteGlb(const MeshModel& model, OutputWriter& glb, std::string_view genera
   WriteWord(glb, kBinChunk);
   for (const MeshLayer& layer : model.layers) {
     if (!HasMesh(layer)) continue;
-    for (const EntityPoint& position : layer.positions) {
-      const EntityPoint p = YUp(position);
-      const float xyz[3] = {p.x, p.y, p.z};
-      char* at = ReserveText(glb, sizeof xyz);
-      std::memcpy(at, xyz, sizeof xyz);
-      CommitText(glb, at + sizeof xyz);
-    }
+    WritePositions(glb, layer.positions);
     WriteIndices(glb, layer, layer.triangles);
     WriteIndices(glb, layer, layer.segments);
   }
