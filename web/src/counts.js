@@ -41,16 +41,19 @@ function countsTable(layers, name) {
   const totals = {};
   const addRows = (from) => {
     const started = performance.now();
+    // The slice's rows go in at once.
+    const slice = document.createDocumentFragment();
     let at = from;
     for (; at < layers.length && performance.now() - started < kRowsSliceMilliseconds; ++at) {
       const layer = layers[at];
-      body.append(
+      slice.append(
         element('tr', { dataset: { layer: layer.name } }, header('row', layer.name), ...kinds.map((kind) => {
           totals[kind] = (totals[kind] ?? 0) + (layer.counts[kind] ?? 0);
           return countCell(kind, layer.counts[kind] ?? 0);
         })),
       );
     }
+    body.append(slice);
     if (at < layers.length) {
       requestAnimationFrame(() => {
         if (table.isConnected) addRows(at);
@@ -68,7 +71,10 @@ function countsTable(layers, name) {
 // The counts of the drawing's `layers`, and the share of its `primitives` (segments and faces)
 // that the view keeps, `shownPrimitives`.
 export function countsSection(name, layers, primitives, shownPrimitives) {
-  const counts = element('div', { className: 'entities' });
+  // A wide table scrolls in this box, which the keyboard reaches too.
+  const counts = element('div', { className: 'entities', tabIndex: 0 });
+  counts.setAttribute('role', 'region');
+  counts.setAttribute('aria-label', `Entity counts of ${name}`);
   const heading = () => element('h3', {}, 'Entities in the drawing, by kind and layer');
   if (layers.length > kOpenLayers) {
     // A long table is made only when its fold is opened.

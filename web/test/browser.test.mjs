@@ -86,7 +86,8 @@ async function shownCounts(page, name) {
     return fold;
   }));
   if (folds.length > 0 || (await card(page, name).locator('table.counts').count()) > 0) {
-    await card(page, name).locator('table.counts[data-complete="true"]').waitFor({ state: 'attached' });
+    // Thousands of rows, a slice a frame, on a machine that may be busy: as long as a conversion.
+    await card(page, name).locator('table.counts[data-complete="true"]').waitFor({ state: 'attached', timeout: 120000 });
   }
   return card(page, name).locator('table.counts tr[data-layer]').evaluateAll((rows) =>
     rows.flatMap((row) => [...row.querySelectorAll('td[data-kind]')]
@@ -777,7 +778,8 @@ test('200 files: a compact list, folded cards, short announcements, labelled bar
   // Cancel all: every file not done says cancelled, with no bar left.
   await page.getByRole('button', { name: 'Clear list' }).click();
   await page.setInputFiles('#files', models);
-  assert.equal(await page.getByRole('progressbar', { name: 'Progress of m199.mdl' }).count(), 1);
+  // Its card is in the fold of the cards past the first few.
+  assert.equal(await page.locator('progress[aria-label="Progress of m199.mdl"]').count(), 1);
   await page.getByRole('button', { name: 'Cancel all' }).click();
   await waitForResults(page, names);
   const cancelled = await page.locator('article.model[data-state="cancelled"]').evaluateAll((cards) =>

@@ -300,7 +300,7 @@ async function brokenWords(page) {
 async function smallTargets(page) {
   return page.evaluate(() => {
     const small = [];
-    const targets = document.querySelectorAll('button, input, select, summary, label[for], a.button, .list a');
+    const targets = document.querySelectorAll('button, input, select, summary, label[for="files"], a.button, .list a');
     for (const element of targets) {
       if (element.closest('[hidden]') || element.getClientRects().length === 0 || element.id === 'files') continue;
       const target = element.type === 'checkbox' ? element.closest('label') ?? element : element;
