@@ -162,7 +162,8 @@ int RunBatch(const std::vector<std::string>& arguments) {
   BatchState state;
   // Before the plan, so that an end request meanwhile finds the list of temporary files.
   platform::WatchEndRequests(OnEndRequest, &state);
-  const std::vector<PlannedModel> plan = PlanBatch(options);
+  std::vector<std::string> notes;
+  const std::vector<PlannedModel> plan = PlanBatch(options, &notes);
   if (options.report != "-") {
     if (const PlannedModel* user = FindInPlan(plan, options.report)) {
       platform::StopWatchingEndRequests();
@@ -192,6 +193,9 @@ int RunBatch(const std::vector<std::string>& arguments) {
       platform::WriteStdout(stored.data(), stored.size());
     }
   };
+  if (!options.quiet) {
+    for (const std::string& note : notes) print(note + "\n");
+  }
   std::uint64_t bytes_total = 0;
   for (const PlannedModel& planned : plan) bytes_total += planned.size;
   BatchProgress progress = StartProgress(plan.size(), bytes_total);

@@ -119,6 +119,10 @@ struct PathInfo {
   std::uint64_t size = 0;
   std::uint64_t device = 0;
   std::uint64_t fileId = 0;
+  // Why the path could not be looked up, or a link's target not reached, in the system's words
+  // ("file name too long", "permission denied", "no such file or directory" for a link to
+  // nothing); empty when it was, or when nothing is there.
+  std::string problem;
 };
 PathInfo QueryPath(const std::string& path);
 

@@ -614,11 +614,15 @@ TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    // The event: the large model's temporary drawing exists (a and b are done by then).
+    // The event: b's last output is in place and a temporary file exists, which with one job
+    // is the large model's.
     bool seen = false;
     while (!seen) {
-      for (const auto& entry : fs::directory_iterator(dir.path())) {
-        if (entry.path().filename().string().starts_with(".c.dxf.quelmor-")) seen = true;
+      // In this order: a temporary file seen after b's last output was in place is not b's.
+      if (fs::exists(dir.path() / "b.Dbg.txt")) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+          if (entry.path().filename().string().starts_with(".quelmor-")) seen = true;
+        }
       }
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it was interrupted";
