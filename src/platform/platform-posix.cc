@@ -212,6 +212,10 @@ File StandardInputFile() {
   return File{STDIN_FILENO};
 }
 
+std::string ListTextAsUtf8(std::string text) {
+  return text;
+}
+
 bool StdoutIsConsole() {
   return isatty(STDOUT_FILENO) == 1;
 }

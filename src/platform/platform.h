@@ -91,6 +91,12 @@ bool CloseFile(File file);
 // Standard input, for reading with ReadFile (never to be closed).
 File StandardInputFile();
 
+// The text of a list of paths (--files-from) in UTF-8, the encoding of every path here. On
+// POSIX, where a name is bytes, the text as it is. On Windows too when it is valid UTF-8;
+// otherwise it is read in the console's code page (the ANSI code page without a console, or
+// when the console's is UTF-8), in which cmd.exe writes redirected lines.
+std::string ListTextAsUtf8(std::string text);
+
 // True when standard output is a console or terminal (then it is written unbuffered).
 bool StdoutIsConsole();
 
