@@ -17,6 +17,7 @@
 #include "driver/file_streams.h"
 #include "driver/help_text.h"
 #include "driver/run_conversion.h"
+#include "driver/stale_temporary_files.h"
 #include "driver/write_behind.h"
 #include "model/convert_model.h"
 
@@ -171,6 +172,12 @@ int RunBatch(const std::vector<std::string>& arguments) {
                  user->model + "; quelmor --help lists the options\n");
       return kWrongCommandLine;
     }
+  }
+  // Before this run has a temporary file of its own.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  for (std::string& note : RemoveStaleTemporaryFiles(
+           plan, std::chrono::duration_cast<std::chrono::seconds>(now).count())) {
+    notes.push_back(std::move(note));
   }
   state.plan = &plan;
   state.results.resize(plan.size());

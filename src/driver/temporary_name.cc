@@ -19,7 +19,7 @@ std::string Check(std::string_view variant) {
   }
   std::string check;
   for (std::size_t i = 0; i < kCheckLength; ++i) {
-    check.push_back(kCharacters[hash % kCharacters.size()]);
+    check.push_back(kCharacters[static_cast<std::size_t>(hash % kCharacters.size())]);
     hash /= kCharacters.size();
   }
   return check;
@@ -30,7 +30,7 @@ std::string Check(std::string_view variant) {
 std::string TemporaryFileName(std::uint64_t variant) {
   std::string characters;
   for (std::size_t i = 0; i < kVariantLength; ++i) {
-    characters.push_back(kCharacters[variant % kCharacters.size()]);
+    characters.push_back(kCharacters[static_cast<std::size_t>(variant % kCharacters.size())]);
     variant /= kCharacters.size();
   }
   std::string name(kPrefix);

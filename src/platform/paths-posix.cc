@@ -55,6 +55,7 @@ PathInfo QueryPath(const std::string& path) {
   info.size = static_cast<std::uint64_t>(target.st_size);
   info.device = static_cast<std::uint64_t>(target.st_dev);
   info.fileId = static_cast<std::uint64_t>(target.st_ino);
+  info.modifiedSeconds = static_cast<std::int64_t>(target.st_mtime);
   return info;
 }
 

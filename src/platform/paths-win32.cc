@@ -94,6 +94,11 @@ PathInfo QueryPath(const std::string& path) {
   info.size = (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
   info.device = about.dwVolumeSerialNumber;
   info.fileId = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
+  // FILETIME counts 100 ns from 1601-01-01, 11,644,473,600 seconds before 1970.
+  const std::uint64_t written =
+      (static_cast<std::uint64_t>(about.ftLastWriteTime.dwHighDateTime) << 32) |
+      about.ftLastWriteTime.dwLowDateTime;
+  info.modifiedSeconds = static_cast<std::int64_t>(written / 10000000) - 11644473600;
   return info;
 }
 
