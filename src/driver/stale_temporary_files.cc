@@ -31,8 +31,7 @@ std::vector<std::string> RemoveStaleTemporaryFiles(const std::vector<PlannedMode
   std::map<std::string, std::string> folders;
   for (const PlannedModel& planned : plan) {
     if (!planned.failure.empty()) continue;
-    for (const std::string* output : {&planned.drawing, &planned.trace, &planned.listing}) {
-      if (output->empty()) continue;
+    for (const std::string* output : OutputsOf(planned)) {
       const std::string linked = FolderOf(platform::LinkedPath(*output));
       const bool is_link = platform::QueryPath(*output).isLink;
       folders.emplace(linked, is_link ? linked : FolderOf(*output));
