@@ -95,7 +95,13 @@ grep -F 'nothing here.mdl' "$work/missing.stdout" | grep -q 'cannot open inputfi
 # one the names go on the command line, as above), and handed to the script from a batch file
 # directly: wine's `cmd /c ""SCRIPT" ..."` splits a quoted & where that of Windows does not.
 # (A % is lost by wine's cmd before the script runs.)
-printf '@"%%DROP_KIT%%\\quelmor-batch.cmd" %%DROP_ARGUMENTS%%\r\n' >"$work/elsewhere/direct.cmd"
+# The temporary folder of these runs is their own, where the list file must not be left (the
+# wine prefix's is shared with the runs of the other build).
+mkdir -p "$work/temp"
+printf '@set "TEMP=%%DROP_TEMP%%"\r\n@"%%DROP_KIT%%\\quelmor-batch.cmd" %%DROP_ARGUMENTS%%\r\n' \
+  >"$work/elsewhere/direct.cmd"
+export DROP_TEMP
+DROP_TEMP=$(windows_path "$work/temp")
 direct() {  # out-prefix arguments...
   local out=$1
   shift
@@ -144,8 +150,7 @@ direct "$work/many" "${many[@]}"
   problem "of $count names, $(find "$work/many models" -name '*.dxf' | wc -l) were converted"
 grep -q "$count models: $count converted" "$work/many.stdout" ||
   problem "$count names do not give $count models: $(tail -c 300 "$work/many.stdout")"
-left=$(find "$WINEPREFIX/drive_c" "$work" -name 'quelmor-drop-*' 2>/dev/null)
-[ -z "$left" ] || problem "a list file was left: $left"
+[ -z "$(ls -A "$work/temp")" ] || problem "a list file was left: $(ls -A "$work/temp")"
 
 drop "$work/nothing" ''
 [ "$(cat "$work/nothing.status")" = 2 ] ||
