@@ -139,7 +139,9 @@ export async function download(page, link) {
 
 // Samples the memory of the page's workers through the browser's debugging protocol, which
 // answers while a worker is busy: each worker's JavaScript heap plus the ArrayBuffers it holds
-// (not the WebAssembly memory, which the protocol leaves out). stop() gives the peak of the
+// (not the WebAssembly memory, which the protocol leaves out). watching() settles once the
+// converter's worker has answered a first question, so that a conversion started after it is
+// watched from its start however slowly the machine attaches; stop() gives the peak of the
 // converter's worker (`peak`) and of the worker that makes its outputs into Blobs (`blobPeak`;
 // seen only when that worker was started before the watch, as once the page's converter is ready).
 export async function workerMemory(context, page) {
@@ -150,6 +152,11 @@ export async function workerMemory(context, page) {
   let nextId = 1;
   let samples = 0;
   let running = true;
+  let firstSample;
+  const watched = new Promise((resolve) => {
+    firstSample = resolve;
+  });
+  const attached = new Set(); // target ids
   cdp.on('Target.receivedMessageFromTarget', ({ message }) => {
     const reply = JSON.parse(message);
     waiting.get(reply.id)?.answer(reply);
@@ -161,18 +168,23 @@ export async function workerMemory(context, page) {
       if (asked.sessionId === sessionId) asked.answer(null);
     }
   });
-  cdp.on('Target.targetCreated', async ({ targetInfo }) => {
-    if (targetInfo.type !== 'worker') return;
+  // A worker is known by its script's address, which a target may be given only after it was
+  // created.
+  const watch = async (targetInfo) => {
+    if (targetInfo.type !== 'worker' || attached.has(targetInfo.targetId)) return;
     // The readers of drawings for the view are not watched.
     const role = /convert_worker/.test(targetInfo.url) ? 'converter' : /output_worker/.test(targetInfo.url) ? 'blobs' : null;
     if (!role) return;
+    attached.add(targetInfo.targetId);
     try {
       const { sessionId } = await cdp.send('Target.attachToTarget', { targetId: targetInfo.targetId, flatten: false });
       sessions.set(sessionId, role);
     } catch {
       // The worker ended before it could be watched.
     }
-  });
+  };
+  cdp.on('Target.targetCreated', ({ targetInfo }) => watch(targetInfo));
+  cdp.on('Target.targetInfoChanged', ({ targetInfo }) => watch(targetInfo));
   await cdp.send('Target.setDiscoverTargets', { discover: true });
   // Each question waits for its answer, however long a loaded machine takes to give it, or for
   // its worker's end; the time limit only keeps a lost answer from holding the test for ever.
@@ -195,7 +207,7 @@ export async function workerMemory(context, page) {
       const usage = (await ask(sessionId))?.result;
       if (!usage) continue;
       peaks[role] = Math.max(peaks[role], usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
-      if (role === 'converter') ++samples;
+      if (role === 'converter' && ++samples === 1) firstSample();
     }
   };
   const loop = (async () => {
@@ -205,6 +217,7 @@ export async function workerMemory(context, page) {
     }
   })();
   return {
+    watching: () => watched,
     async stop() {
       running = false;
       await loop;
