@@ -103,7 +103,7 @@ async function downloadZip(page) {
   });
   failed.catch(() => {});
   const [event] = await Promise.all([
-    Promise.race([page.waitForEvent('download', { timeout: 300000 }), failed]),
+    Promise.race([page.waitForEvent('download'), failed]),
     page.locator('#all').dispatchEvent('click'),
   ]);
   const path = await event.path();
@@ -141,7 +141,7 @@ test('every example and 30 generated models: the downloads equal the native outp
   const all = [...examples, ...models];
   const { page } = await newPage();
   await page.setInputFiles('#files', all);
-  await waitForResults(page, all.map((m) => basename(m)), 300000);
+  await waitForResults(page, all.map((m) => basename(m)));
   const natives = new Map();
   for (const model of all) {
     // The browser's own download for the first model, the link's bytes read in the page after.
@@ -284,7 +284,7 @@ async function convertWatched(model) {
   await memory.watching();
   await page.setInputFiles('#files', [model]);
   // Until the conversion ends; the drawing's reading back for the view comes after it.
-  await page.waitForFunction(() => document.querySelector('[data-model]')?.dataset.milliseconds, null, { timeout: 120000 });
+  await page.waitForFunction(() => document.querySelector('[data-model]')?.dataset.milliseconds);
   const { peak, samples } = await memory.stop();
   await waitForResults(page, [basename(model)]);
   return { page, peak, samples, progress: await page.evaluate(() => window.progressSeen) };
@@ -461,7 +461,7 @@ for (const { window, what, models: modelsOf } of zipCases) {
     try {
       const { page, problems } = opened;
       await page.setInputFiles('#files', models);
-      await waitForResults(page, models.map((m) => basename(m)), 300000);
+      await waitForResults(page, models.map((m) => basename(m)));
       // The outputs past the budget are in the page's storage: three files for each model whose
       // outputs went past it, in a folder of its own.
       const stored = await storedFiles(page);

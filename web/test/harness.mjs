@@ -47,6 +47,10 @@ const kBrowserOptions = {
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
 };
 const kContextOptions = { acceptDownloads: true, viewport: { width: 1200, height: 900 } };
+// Every wait is for an event of the page; this bound only ends the wait for one that never
+// comes, far past what the slowest step takes on two loaded cores (under a minute), so that no
+// verdict depends on the machine's speed.
+const kLostEventMilliseconds = 10 * 60 * 1000;
 
 export async function launch() {
   return chromium.launch(kBrowserOptions);
@@ -64,6 +68,7 @@ export async function openPageInProfile(profile, origin) {
 }
 
 async function openPageIn(context, origin, path = '/') {
+  context.setDefaultTimeout(kLostEventMilliseconds);
   const foreign = [];
   const problems = [];
   await context.route('**/*', (route) => {
@@ -101,14 +106,14 @@ export function sameBytes(pathA, bufferB) {
 }
 
 // Waits until every file's result has its final state.
-export async function waitForResults(page, names, timeout = 120000) {
+export async function waitForResults(page, names) {
   await page.waitForFunction(
     (wanted) => wanted.every((name) => {
       const card = [...document.querySelectorAll('[data-model]')].find((c) => c.dataset.model === name);
       return card && ['done', 'failed', 'cancelled'].includes(card.dataset.state);
     }),
     names,
-    { timeout, polling: 50 },
+    { polling: 50 },
   );
 }
 
@@ -132,7 +137,7 @@ export async function linkBytes(link) {
 // is dispatched without waiting for the page's frames to settle: software rendering of a large
 // view may hold them back for seconds.
 export async function download(page, link) {
-  const [event] = await Promise.all([page.waitForEvent('download', { timeout: 300000 }), link.dispatchEvent('click')]);
+  const [event] = await Promise.all([page.waitForEvent('download'), link.dispatchEvent('click')]);
   const path = await event.path();
   return { name: event.suggestedFilename(), bytes: readFileSync(path) };
 }
