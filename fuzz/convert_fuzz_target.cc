@@ -20,7 +20,7 @@ constexpr quelmor::BufferSizes kFuzzBuffers{.model = quelmor::kMinModelBuffer,
                                             .output = quelmor::kMinOutputCapacity};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string error = quelmor::fuzz::ConvertAndCheck(std::span(data, size), kFuzzBuffers);
+  std::string error = quelmor::test::ConvertAndCheck(std::span(data, size), kFuzzBuffers);
   if (error.empty()) {
     error = quelmor::test::CheckMeshFiles(
         quelmor::test::MeshesInMemory(std::vector<std::uint8_t>(data, data + size)));

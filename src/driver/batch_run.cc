@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -14,11 +13,11 @@
 #include "driver/batch_progress.h"
 #include "driver/batch_report.h"
 #include "driver/convert_planned_model.h"
-#include "driver/file_streams.h"
 #include "driver/help_text.h"
 #include "driver/run_conversion.h"
 #include "driver/write_behind.h"
 #include "model/convert_model.h"
+#include "platform/platform.h"
 
 namespace quelmor {
 
