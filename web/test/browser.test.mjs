@@ -811,7 +811,7 @@ test('200 files: a compact list, folded cards, short announcements, labelled bar
         button.click();
         resolve(pressed);
       });
-      observer.observe(document.getElementById('results'), { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+      observer.observe(document.querySelector('main'), { subtree: true, attributes: true, attributeFilter: ['data-state'] });
     });
   }, 40);
   await page.setInputFiles('#files', models);
