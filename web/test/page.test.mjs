@@ -358,9 +358,15 @@ for (const { what, options } of axeCases) {
 // (`some`), or holds none (`none`).
 async function waitForStorage(page, wanted) {
   await waitUntil(page, async (want) => {
+    // A folder that the page removes while it is walked holds no file.
     const walk = async (folder) => {
       let files = 0;
-      for await (const entry of folder.values()) files += entry.kind === 'file' ? 1 : await walk(entry);
+      try {
+        for await (const entry of folder.values()) files += entry.kind === 'file' ? 1 : await walk(entry);
+      } catch (error) {
+        if (error.name !== 'NotFoundError') throw error;
+        return 0;
+      }
       return files;
     };
     const files = await walk(await navigator.storage.getDirectory());
