@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "driver/file_list.h"
 #include "driver/option_names.h"
 #include "platform/platform.h"
 
@@ -15,7 +16,7 @@ constexpr unsigned kMostJobs = 4096;
 
 const OptionName* ByName(std::string_view name) {
   for (const OptionName& option : kOptionNames) {
-    if (option.name == name) return &option;
+    if (!name.empty() && option.name == name) return &option;
   }
   return nullptr;
 }
@@ -125,7 +126,7 @@ struct Normalizer {
       }
       const std::string spelt = "-" + std::string(1, argument[at]);
       if (option->needs.empty()) {
-        options.push_back("--" + std::string(option->name));
+        options.push_back(option->name.empty() ? spelt : "--" + std::string(option->name));
         continue;
       }
       std::string_view rest = argument.substr(at + 1);
@@ -207,6 +208,8 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   app.add_option("-j,--jobs", options->jobs);
   app.add_flag("-q,--quiet", options->quiet);
   app.add_option("--report", options->report);
+  app.add_option("--files-from", options->filesFrom);
+  app.add_flag("-0", options->nulSeparated);
   app.add_flag("-h,--help", options->help);
   app.add_flag("--version", options->version);
   app.add_option("inputs", options->inputs);
@@ -222,7 +225,16 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
     *error = "the command line could not be read";
     return false;
   }
-  if (options->inputs.empty() && !options->help && !options->version) {
+  if (options->nulSeparated && options->filesFrom.empty()) {
+    *error = "-0 separates the names of a --files-from list, and there is none";
+    return false;
+  }
+  if (!options->filesFrom.empty() && !options->help && !options->version &&
+      !ReadFileList(options->filesFrom, options->nulSeparated, &options->inputs, error)) {
+    return false;
+  }
+  if (options->inputs.empty() && options->filesFrom.empty() && !options->help &&
+      !options->version) {
     *error = "no MODEL or FOLDER given";
     return false;
   }

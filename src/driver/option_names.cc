@@ -50,6 +50,7 @@ std::string NearestOption(std::string_view argument) {
   std::size_t best_distance = 0;
   bool tie = false;
   for (const OptionName& option : kOptionNames) {
+    if (option.name.empty()) continue;
     std::size_t distance = EditDistance(word, option.name);
     // The start of one option's name: "--rec" for --recursive.
     if (word.size() >= 3 && word.size() < option.name.size() &&

@@ -11,17 +11,24 @@ namespace quelmor {
 
 struct OptionName {
   char letter;            // its short form, '\0' for none
-  std::string_view name;  // the long form without "--"
+  std::string_view name;  // the long form without "--"; empty for none
   // What its value must be, as a message says it; empty for an option without a value.
   std::string_view needs;
 };
 
 inline constexpr OptionName kOptionNames[] = {
-    {'h', "help", ""},      {'\0', "version", ""},
-    {'b', "batch", ""},     {'o', "output-dir", "a folder name"},
-    {'r', "recursive", ""}, {'\0', "trace", ""},
-    {'\0', "listing", ""},  {'j', "jobs", "a number from 1 to 4096"},
-    {'q', "quiet", ""},     {'\0', "report", "a file name (- for standard output)"},
+    {'h', "help", ""},
+    {'\0', "version", ""},
+    {'b', "batch", ""},
+    {'o', "output-dir", "a folder name"},
+    {'r', "recursive", ""},
+    {'\0', "trace", ""},
+    {'\0', "listing", ""},
+    {'j', "jobs", "a number from 1 to 4096"},
+    {'q', "quiet", ""},
+    {'\0', "report", "a file name (- for standard output)"},
+    {'\0', "files-from", "a file name (- for standard input)"},
+    {'0', "", ""},
 };
 
 // The option whose long form is nearest to the word `argument` ("--job", "-recurse",

@@ -207,6 +207,10 @@ bool CloseFile(File file) {
   return close(Fd(file)) == 0 || errno == EINTR;
 }
 
+File StandardInputFile() {
+  return File{STDIN_FILENO};
+}
+
 bool StdoutIsConsole() {
   return isatty(STDOUT_FILENO) == 1;
 }

@@ -270,6 +270,10 @@ bool CloseFile(File file) {
   return CloseHandle(Handle(file)) != 0;
 }
 
+File StandardInputFile() {
+  return File{reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE))};
+}
+
 bool StdoutIsConsole() {
   DWORD mode;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;

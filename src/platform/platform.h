@@ -88,6 +88,9 @@ bool WriteFile(File file, const void* data, std::size_t size);
 // Closes the file; false when the close reports an error (unwritten data lost).
 bool CloseFile(File file);
 
+// Standard input, for reading with ReadFile (never to be closed).
+File StandardInputFile();
+
 // True when standard output is a console or terminal (then it is written unbuffered).
 bool StdoutIsConsole();
 
