@@ -133,7 +133,11 @@ struct Normalizer {
       if (!rest.empty()) {
         const bool explicit_form = rest[0] == '=';
         if (explicit_form) rest.remove_prefix(1);
-        return Value(*option, spelt, rest, explicit_form, false);
+        if (Value(*option, spelt, rest, explicit_form, false)) return true;
+        // "-jobs": a long option with one dash, taken as -j with the value "obs".
+        const std::string nearest = NearestOption(argument);
+        if (at == 1 && !nearest.empty()) error += " (did you mean " + nearest + "?)";
+        return false;
       }
       *took_next = next != nullptr;
       return Value(*option, spelt, next != nullptr ? std::string_view(*next) : "", false,
