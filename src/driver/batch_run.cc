@@ -1,6 +1,7 @@
 #include "driver/batch_run.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -43,8 +44,11 @@ constexpr std::size_t kChunkBehindSize = BufferSizes{}.output;
 constexpr std::uint64_t kWaitingResultsLimit = 8 * 1024 * 1024;
 constexpr std::uint64_t kResultWeight = 512;
 
+// How long an end request waits to finish the report.
+constexpr std::chrono::seconds kEndRequestPatience{2};
+
 // What the jobs, the printing thread and the end of the process share. `lock` guards the
-// results; `printLock` the lines, the totals and the report, and is taken first.
+// results; `printLock` which models are printed, the totals and the report, and is taken first.
 struct BatchState {
   const std::vector<PlannedModel>* plan = nullptr;
   std::vector<ModelResult> results;
@@ -60,7 +64,9 @@ struct BatchState {
   TemporaryFiles temporaryFiles;
   bool withReport = false;
 
-  std::mutex printLock;
+  // Timed: an end request waits for it only so long (the main thread may be held up writing a
+  // report to a full pipe), and leaves the report out rather than never end.
+  std::timed_mutex printLock;
   std::size_t printed = 0;  // the models whose lines (and entries) are out
   BatchTotals totals;
   ReportFile report;
@@ -118,8 +124,8 @@ void Account(BatchState& state, std::size_t model, const ModelResult& result,
 void OnEndRequest(void* context) {
   auto& state = *static_cast<BatchState*>(context);
   {
-    const std::lock_guard<std::mutex> print_held(state.printLock);
-    if (state.report.open) {
+    const std::unique_lock<std::timed_mutex> print_held(state.printLock, kEndRequestPatience);
+    if (print_held.owns_lock() && state.report.open) {
       const std::lock_guard<std::mutex> held(state.lock);
       for (std::size_t i = state.printed; i < state.done.size(); ++i) {
         if (state.done[i]) Account(state, i, state.results[i], state.entries[i]);
@@ -147,7 +153,7 @@ int WrongCommandLine(const std::string& error) {
 void PrintReady(BatchState& state, std::unique_lock<std::mutex>& held, BatchProgress& progress,
                 bool quiet, void (*print)(const std::string&)) {
   const std::vector<PlannedModel>& plan = *state.plan;
-  const std::lock_guard<std::mutex> print_held(state.printLock);
+  std::unique_lock<std::timed_mutex> print_held(state.printLock);
   held.lock();
   const std::size_t from = state.printed;
   std::size_t to = from;
@@ -169,6 +175,9 @@ void PrintReady(BatchState& state, std::unique_lock<std::mutex>& held, BatchProg
     Account(state, from + k, results[k], entries[k]);
     if (!quiet || !results[k].converted) lines += ModelLine(plan[from + k], results[k]);
   }
+  // The lines without the lock: a reader that stops reading must not keep an end request from
+  // finishing the report.
+  print_held.unlock();
   if (!lines.empty()) {
     ClearProgress(progress);
     print(lines);
@@ -210,7 +219,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
   state.done.assign(plan.size(), 0);
   state.withReport = !options.report.empty();
   {
-    const std::lock_guard<std::mutex> print_held(state.printLock);
+    const std::lock_guard<std::timed_mutex> print_held(state.printLock);
     std::string cause;
     bool ready = CheckReportAgainstPlan(options, plan, &error);
     if (ready && state.withReport &&
@@ -256,19 +265,22 @@ int RunBatch(const std::vector<std::string>& arguments) {
   for (std::thread& worker : workers) worker.join();
   ClearProgress(progress);
 
-  bool failed;
+  BatchTotals totals;
+  std::string cause;
+  bool report_written = true;
   {
-    const std::lock_guard<std::mutex> print_held(state.printLock);
-    if (!options.quiet) print(TotalsLine(state.totals));
-    failed = state.totals.converted != plan.size();
-    std::string cause;
-    if (state.withReport &&
-        !FinishReportFile(state.report, ReportTail(state.totals, plan.size(), false),
-                          state.temporaryFiles, &cause)) {
-      WriteError("quelmor: --report " + options.report + ": cannot write it: " + cause + "\n");
-      failed = true;
+    const std::lock_guard<std::timed_mutex> print_held(state.printLock);
+    totals = state.totals;
+    if (state.withReport) {
+      report_written = FinishReportFile(state.report, ReportTail(totals, plan.size(), false),
+                                        state.temporaryFiles, &cause);
     }
   }
+  if (!options.quiet) print(TotalsLine(totals));
+  if (!report_written) {
+    WriteError("quelmor: --report " + options.report + ": cannot write it: " + cause + "\n");
+  }
+  const bool failed = totals.converted != plan.size() || !report_written;
   platform::StopWatchingEndRequests();
   if (failed && KeyWaitIsWanted()) platform::WaitForKeyPress();
   return failed ? 1 : 0;

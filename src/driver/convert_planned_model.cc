@@ -77,7 +77,8 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   }
   ModelFile model;
   if (!platform::OpenModelFile(planned.model, &model.file)) {
-    result.message = FailureMessage(kCannotOpenInput, platform::LastErrorText(), planned.model);
+    // The model is named at the line's start already.
+    result.message = Message(kCannotOpenInput) + ": " + platform::LastErrorText();
     return result;
   }
   std::vector<PendingOutput> outputs;

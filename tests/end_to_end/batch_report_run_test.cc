@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "binary_runner.h"
@@ -56,8 +58,7 @@ pid_t Start(const ScratchDir& dir, const std::vector<std::string>& arguments, in
   dup2(null_fd, 0);
   dup2(out_pipe[1], 1);
   dup2(err_pipe[1], 2);
-  close(out_pipe[0]);
-  close(err_pipe[0]);
+  for (const int end : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(end);
   setenv("QUELMOR_NO_WAIT", "1", 1);
   execv(argv[0], argv.data());
   _exit(127);
@@ -129,6 +130,49 @@ TEST(ReportOfARun, AnInterruptedRunLeavesAValidReportOfWhatFinished) {
       EXPECT_EQ(left, expected);
     }
   }
+}
+
+// Standard output a pipe that nobody reads, full, the printing thread held up in a write: an
+// end request still finishes the report and ends the process.
+TEST(ReportOfARun, AnEndRequestIsNotHeldUpByAReaderThatStoppedReading) {
+  if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "signals are sent to the native binary only";
+  ScratchDir dir;
+  std::vector<std::string> arguments = {"-j", "2", "--report", "r.json"};
+  // Lines of some 70 bytes each: more than the pipe's 64 KiB.
+  for (int i = 0; i < 1500; ++i) {
+    const std::string name = std::to_string(i) + ".mdl";
+    dir.Write(name, Model(i % 7 + 1).str());
+    arguments.push_back(name);
+  }
+  int out = -1;
+  int err = -1;
+  const pid_t child = Start(dir, arguments, &out, &err);
+  ASSERT_GT(child, 0);
+  close(err);
+  // The event: a thread of the child waits in a write to the full pipe (its kernel wait channel
+  // says so: pipe_write, or anon_pipe_write on newer kernels).
+  for (bool blocked = false; !blocked;) {
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(child) + "/task")) {
+      std::ifstream wchan(task.path() / "wchan");
+      std::string channel;
+      std::getline(wchan, channel);
+      if (channel.find("pipe_write") != std::string::npos) blocked = true;
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before its output filled the pipe";
+    if (!blocked) std::this_thread::yield();
+  }
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(out);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  const std::string text = dir.Read("r.json").value_or("");
+  ASSERT_TRUE(nlohmann::json::accept(text)) << text.substr(0, 200);
+  const nlohmann::json report = nlohmann::json::parse(text);
+  EXPECT_EQ(report["interrupted"], true);
+  EXPECT_EQ(report["totals"]["planned"], 1500);
+  EXPECT_GT(report["models"].size(), 0u);
 }
 
 // A report that cannot be written (here: files may not grow past the largest drawing, and the
