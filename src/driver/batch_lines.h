@@ -10,7 +10,8 @@
 
 namespace quelmor {
 
-// "MODEL -> DRAWING: COUNTS" or "MODEL -> DRAWING: WHY", ending in "\n".
+// "MODEL -> OUTPUTS: COUNTS" (with the meshes' counts when they were asked for) or
+// "MODEL -> OUTPUTS: WHY", ending in "\n".
 std::string ModelLine(const PlannedModel& planned, const ModelResult& result);
 
 // "N models: C converted, F failed, R refused; COUNTS", ending in "\n".

@@ -214,6 +214,8 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   app.add_option("--report", options->report);
   app.add_option("--files-from", options->filesFrom);
   app.add_flag("-0", options->nulSeparated);
+  std::string format_list;
+  app.add_option("--format", format_list)->type_name("LIST");
   app.add_flag("-h,--help", options->help);
   app.add_flag("--version", options->version);
   app.add_option("inputs", options->inputs);
@@ -227,6 +229,9 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   } catch (const CLI::ParseError&) {
     // Every value was checked above: this is a fault of the program, not of the command line.
     *error = "the command line could not be read";
+    return false;
+  }
+  if (app.count("--format") > 0 && !ParseOutputFormats(format_list, &options->formats, error)) {
     return false;
   }
   if (options->nulSeparated && options->filesFrom.empty()) {

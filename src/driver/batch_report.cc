@@ -20,6 +20,17 @@ std::string KindCountsText(const KindCounts& counts) {
          ", \"lines\": " + std::to_string(counts[KindIndex(EntityKind::kLine)]) + "}";
 }
 
+// The triangles and segments of the meshes, kept and dropped, and the segments that an STL, which
+// holds no lines, could not carry.
+std::string MeshCountsText(const MeshCounts& counts, bool stl) {
+  std::string text = "{\"triangles\": {\"kept\": " + std::to_string(counts.trianglesKept) +
+                     ", \"dropped\": " + std::to_string(counts.trianglesDropped) +
+                     "}, \"segments\": {\"kept\": " + std::to_string(counts.segmentsKept) +
+                     ", \"dropped\": " + std::to_string(counts.segmentsDropped) + "}";
+  if (stl) text += ", \"segmentsNotInStl\": " + std::to_string(counts.segmentsKept);
+  return text + "}";
+}
+
 const char* Status(const PlannedModel& planned, const ModelResult& result) {
   if (result.converted) return "converted";
   return planned.refused ? "refused" : "failed";
@@ -54,8 +65,10 @@ std::string ReportEntry(const PlannedModel& planned, const ModelResult& result) 
   }
   if (!result.counts.byLayer.empty()) text += "\n      ";
   text += "},\n      \"unrecognisedPositions\": " + std::to_string(result.unrecognisedPositions) +
-          ",\n      \"seconds\": " + JsonText(result.seconds) + "\n    }";
-  return text;
+          ",\n      \"seconds\": " + JsonText(result.seconds);
+  if (result.meshes)
+    text += ",\n      \"meshes\": " + MeshCountsText(result.meshCounts, result.stl);
+  return text + "\n    }";
 }
 
 std::string ReportTail(const BatchTotals& totals, std::size_t planned, bool interrupted) {
@@ -66,9 +79,11 @@ std::string ReportTail(const BatchTotals& totals, std::size_t planned, bool inte
           ",\n    \"refused\": " + std::to_string(totals.refused) +
           ",\n    \"entities\": " + KindCountsText(totals.entities) +
           ",\n    \"unrecognisedPositions\": " + std::to_string(totals.unrecognised) +
-          ",\n    \"planned\": " + std::to_string(planned) +
-          "\n  },\n  \"interrupted\": " + (interrupted ? "true" : "false") + "\n}\n";
-  return text;
+          ",\n    \"planned\": " + std::to_string(planned);
+  if (totals.meshes) {
+    text += ",\n    \"meshes\": " + MeshCountsText(totals.meshCounts, totals.stl);
+  }
+  return text + "\n  },\n  \"interrupted\": " + (interrupted ? "true" : "false") + "\n}\n";
 }
 
 bool LooksLikeReport(std::string_view start) {

@@ -18,6 +18,9 @@ struct BatchTotals {
   std::uint64_t refused = 0;
   KindCounts entities{};
   std::uint64_t unrecognised = 0;
+  bool meshes = false;  // any model had meshes asked for: `meshCounts` sums theirs
+  bool stl = false;     // an STL among them
+  MeshCounts meshCounts;
 };
 
 inline void AddToTotals(BatchTotals& totals, const PlannedModel& planned,
@@ -34,6 +37,14 @@ inline void AddToTotals(BatchTotals& totals, const PlannedModel& planned,
     totals.entities[k] += result.counts.byKind[k];
   }
   totals.unrecognised += result.unrecognisedPositions;
+  if (result.meshes) {
+    totals.meshes = true;
+    totals.stl = totals.stl || result.stl;
+    totals.meshCounts.trianglesKept += result.meshCounts.trianglesKept;
+    totals.meshCounts.trianglesDropped += result.meshCounts.trianglesDropped;
+    totals.meshCounts.segmentsKept += result.meshCounts.segmentsKept;
+    totals.meshCounts.segmentsDropped += result.meshCounts.segmentsDropped;
+  }
 }
 
 }  // namespace quelmor

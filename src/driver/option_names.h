@@ -28,6 +28,7 @@ inline constexpr OptionName kOptionNames[] = {
     {'q', "quiet", ""},
     {'\0', "report", "a file name (- for standard output)"},
     {'\0', "files-from", "a file name (- for standard input)"},
+    {'\0', "format", "a list of formats (dxf, glb, obj, stl)"},
     {'0', "", ""},
 };
 
