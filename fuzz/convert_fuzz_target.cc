@@ -16,7 +16,7 @@ constexpr quelmor::BufferSizes kFuzzBuffers{.model = quelmor::kMinModelBuffer,
                                             .output = quelmor::kMinOutputCapacity};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string error = quelmor::fuzz::ConvertAndCheck(std::span(data, size), kFuzzBuffers);
+  const std::string error = quelmor::test::ConvertAndCheck(std::span(data, size), kFuzzBuffers);
   if (!error.empty()) {
     std::fprintf(stderr, "invariant broken: %s\n", error.c_str());
     std::abort();

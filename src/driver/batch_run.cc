@@ -15,12 +15,12 @@
 #include "driver/batch_report.h"
 #include "driver/batch_totals.h"
 #include "driver/convert_planned_model.h"
-#include "driver/file_streams.h"
 #include "driver/help_text.h"
 #include "driver/report_file.h"
 #include "driver/run_conversion.h"
 #include "driver/write_behind.h"
 #include "model/convert_model.h"
+#include "platform/platform.h"
 
 namespace quelmor {
 
