@@ -85,7 +85,7 @@ def main():
             peaks[name] = max(peaks[name], peak)
     with open(report) as f:
         document = json.load(f)
-    if len(document["models"]) != args.count or document["interrupted"]:
+    if len(document["models"]) != args.count or document.get("interrupted", False):
         sys.exit("report_bench: the report does not hold every model")
     shutil.rmtree(out, ignore_errors=True)
     layers = len(document["models"][0]["layers"])
