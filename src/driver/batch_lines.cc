@@ -1,5 +1,8 @@
 #include "driver/batch_lines.h"
 
+#include "driver/help_text.h"
+#include "platform/platform.h"
+
 namespace quelmor {
 
 namespace {
@@ -56,6 +59,16 @@ std::string TotalsLine(const BatchTotals& totals) {
          " converted, " + std::to_string(totals.failed) + " failed, " +
          std::to_string(totals.refused) + " refused; " +
          CountsText(totals.entities, totals.unrecognised) + "\n";
+}
+
+void PrintToStdout(const std::string& text) {
+  const std::string stored = WithPlatformLineEnds(text);
+  platform::WriteStdout(stored.data(), stored.size());
+}
+
+void PrintToStderr(const std::string& text) {
+  const std::string stored = WithPlatformLineEnds(text);
+  platform::WriteStderr(stored.data(), stored.size());
 }
 
 }  // namespace quelmor

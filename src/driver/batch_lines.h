@@ -17,6 +17,10 @@ std::string ModelLine(const PlannedModel& planned, const ModelResult& result);
 // "N models: C converted, F failed, R refused; COUNTS", ending in "\n".
 std::string TotalsLine(const BatchTotals& totals);
 
+// Text of the batch mode on standard output or standard error, with the platform's line ends.
+void PrintToStdout(const std::string& text);
+void PrintToStderr(const std::string& text);
+
 }  // namespace quelmor
 
 #endif  // QUELMOR_DRIVER_BATCH_LINES_H_

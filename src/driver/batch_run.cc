@@ -18,6 +18,7 @@
 #include "driver/help_text.h"
 #include "driver/report_file.h"
 #include "driver/run_conversion.h"
+#include "driver/stale_temporary_files.h"
 #include "driver/write_behind.h"
 #include "model/convert_model.h"
 #include "platform/platform.h"
@@ -138,13 +139,8 @@ void OnEndRequest(void* context) {
   RemoveAllTemporaryFiles(state.temporaryFiles);
 }
 
-void WriteError(const std::string& text) {
-  const std::string stored = WithPlatformLineEnds(text);
-  platform::WriteStderr(stored.data(), stored.size());
-}
-
 int WrongCommandLine(const std::string& error) {
-  WriteError("quelmor: " + error + "; quelmor --help lists the options\n");
+  PrintToStderr("quelmor: " + error + "; quelmor --help lists the options\n");
   return kWrongCommandLine;
 }
 
@@ -185,16 +181,6 @@ void PrintReady(BatchState& state, std::unique_lock<std::mutex>& held, BatchProg
   if (to < plan.size()) UpdateProgress(progress, models_done, bytes_done);
 }
 
-void PrintToStdout(const std::string& text) {
-  const std::string stored = WithPlatformLineEnds(text);
-  platform::WriteStdout(stored.data(), stored.size());
-}
-
-// With the report on standard output, the lines go to standard error.
-void PrintToStderr(const std::string& text) {
-  WriteError(text);
-}
-
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& arguments) {
@@ -212,7 +198,8 @@ int RunBatch(const std::vector<std::string>& arguments) {
   BatchState state;
   // Before the plan, so that an end request meanwhile finds the list of temporary files.
   platform::WatchEndRequests(OnEndRequest, &state);
-  const std::vector<PlannedModel> plan = PlanBatch(options);
+  std::vector<std::string> notes;
+  const std::vector<PlannedModel> plan = PlanBatch(options, &notes);
   state.plan = &plan;
   state.results.resize(plan.size());
   state.entries.resize(plan.size());
@@ -222,6 +209,14 @@ int RunBatch(const std::vector<std::string>& arguments) {
     const std::lock_guard<std::timed_mutex> print_held(state.printLock);
     std::string cause;
     bool ready = CheckReportAgainstPlan(options, plan, &error);
+    if (ready) {
+      // Before this run has a temporary file of its own.
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      for (std::string& note : RemoveStaleTemporaryFiles(
+               plan, std::chrono::duration_cast<std::chrono::seconds>(now).count())) {
+        notes.push_back(std::move(note));
+      }
+    }
     if (ready && state.withReport &&
         !OpenReportFile(state.report, options.report, ReportHead(), state.temporaryFiles, &cause)) {
       error = "--report " + options.report + ": cannot create it: " + cause;
@@ -244,6 +239,9 @@ int RunBatch(const std::vector<std::string>& arguments) {
   for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(Work, std::ref(state));
 
   void (*print)(const std::string&) = options.report == "-" ? PrintToStderr : PrintToStdout;
+  if (!options.quiet) {
+    for (const std::string& note : notes) print(note + "\n");
+  }
   std::uint64_t bytes_total = 0;
   for (const PlannedModel& planned : plan) bytes_total += planned.size;
   BatchProgress progress = StartProgress(plan.size(), bytes_total);
@@ -278,7 +276,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
   }
   if (!options.quiet) print(TotalsLine(totals));
   if (!report_written) {
-    WriteError("quelmor: --report " + options.report + ": cannot write it: " + cause + "\n");
+    PrintToStderr("quelmor: --report " + options.report + ": cannot write it: " + cause + "\n");
   }
   const bool failed = totals.converted != plan.size() || !report_written;
   platform::StopWatchingEndRequests();
