@@ -7,8 +7,9 @@ namespace quelmor {
 namespace {
 
 // The target's layer as text, formatted again only when the layer has changed: the entities of
-// one layer come in long runs. Formatted for every entity instead, convert_bench's dense model
-// takes 40 % longer and mixed 24 % (bench/RESULTS.md, 2026-12-19).
+// one layer come in long runs. Formatted for every entity instead, convert_bench's dense and
+// mixed models take markedly longer (bench/RESULTS.md, "Current figures: every fast path against
+// its plain rule").
 const DecimalCounter& LayerText(EntityTarget& target) {
   if (target.layerText.value != target.layer || target.layerText.length == 0) {
     target.layerText = DecimalText(target.layer);
@@ -83,11 +84,13 @@ void WriteDxfTrailer(OutputWriter& dxf) {
 
 void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end) {
   OutputWriter& dxf = *target.out;
-  const PointText* points = target.points;
-  char* at = PrintAt<kLineHead>(ReserveText(dxf, kMostLine), LayerText(target));
-  at = PointGroupsAt(at, points[start], 0);
-  at = PointGroupsAt(at, points[end], 1);
-  CommitText(dxf, at);
+  if (TakesText(dxf)) {
+    const PointText* points = target.points;
+    char* at = PrintAt<kLineHead>(ReserveText(dxf, kMostLine), LayerText(target));
+    at = PointGroupsAt(at, points[start], 0);
+    at = PointGroupsAt(at, points[end], 1);
+    CommitText(dxf, at);
+  }
   if (target.observer.entity != nullptr) {
     const EntityPoint ends[2] = {target.values[start], target.values[end]};
     Observe(target, EntityKind::kLine, ends, 2);
@@ -97,13 +100,15 @@ void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end) {
 void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32_t c3,
               std::int32_t c4) {
   OutputWriter& dxf = *target.out;
-  const PointText* points = target.points;
-  char* at = PrintAt<kFaceHead>(ReserveText(dxf, kMostFace), LayerText(target));
-  at = PointGroupsAt(at, points[c1], 0);
-  at = PointGroupsAt(at, points[c2], 1);
-  at = PointGroupsAt(at, points[c3], 2);
-  at = PointGroupsAt(at, points[c4], 3);
-  CommitText(dxf, at);
+  if (TakesText(dxf)) {
+    const PointText* points = target.points;
+    char* at = PrintAt<kFaceHead>(ReserveText(dxf, kMostFace), LayerText(target));
+    at = PointGroupsAt(at, points[c1], 0);
+    at = PointGroupsAt(at, points[c2], 1);
+    at = PointGroupsAt(at, points[c3], 2);
+    at = PointGroupsAt(at, points[c4], 3);
+    CommitText(dxf, at);
+  }
   if (target.observer.entity != nullptr) {
     const EntityPoint corners[4] = {target.values[c1], target.values[c2], target.values[c3],
                                     target.values[c4]};
@@ -113,13 +118,15 @@ void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32
 
 void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t count) {
   OutputWriter& dxf = *target.out;
-  const DecimalCounter& layer = LayerText(target);
-  Print<kPolylineHead>(dxf, layer);
-  for (std::size_t i = 0; i < count; ++i) {
-    char* at = PrintAt<kVertexHead>(ReserveText(dxf, kMostVertex), layer);
-    CommitText(dxf, PointGroupsAt(at, target.points[slots[i]], 0));
+  if (TakesText(dxf)) {
+    const DecimalCounter& layer = LayerText(target);
+    Print<kPolylineHead>(dxf, layer);
+    for (std::size_t i = 0; i < count; ++i) {
+      char* at = PrintAt<kVertexHead>(ReserveText(dxf, kMostVertex), layer);
+      CommitText(dxf, PointGroupsAt(at, target.points[slots[i]], 0));
+    }
+    Print<"0\nSEQEND\n8\n0\n">(dxf);
   }
-  Print<"0\nSEQEND\n8\n0\n">(dxf);
   if (target.observer.entity != nullptr) {
     EntityPoint vertices[kMostPolylineVertices];
     const std::size_t n = count < kMostPolylineVertices ? count : kMostPolylineVertices;

@@ -3,6 +3,7 @@
 // and the layers' colours against the page's.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "mesh/glb_writer.h"
 #include "mesh/layer_colour.h"
 #include "mesh/mesh_model.h"
+#include "mesh/mesh_text.h"
 #include "mesh/obj_writer.h"
 #include "mesh/stl_stream.h"
 
@@ -60,9 +62,11 @@ std::string Written(Write write) {
   return bytes;
 }
 
-// A face on layer 3, and on layer -1 two lines, one of them with a fraction in every coordinate.
+// A face and a line on layer 3, and on layer -1 two lines, one of them with a fraction in every
+// coordinate.
 void AddSmallDrawing(Gathered& g) {
   g.Add(EntityKind::kFace, 3, {kA, kB, kC, kD});
+  g.Add(EntityKind::kLine, 3, {kA, {0, 0, 2}});
   g.Add(EntityKind::kLine, -1, {kE, kA});
   g.Add(EntityKind::kLine, -1, {kE, kF});
 }
@@ -76,11 +80,13 @@ TEST(MeshWriters, ObjAndMtlBytes) {
             "# quelmor 1.0.0: the drawing's faces and lines, Y up, one drawing unit per unit\n"
             "mtllib small.mtl\n"
             "o layer 3\nusemtl layer_3\n"
-            "v 0 0 0\nv 1 0 0\nv 1 0 -1\nv 0 0 -1\n"
+            "v 0 0 0\nv 1 0 0\nv 1 0 -1\nv 0 0 -1\nv 0 2 0\n"
             "f 1 2 3\nf 1 3 4\n"
+            "g layer 3\nusemtl layer_3\n"
+            "l 1 5\n"
             "o layer -1\nusemtl layer_-1\n"
             "v 5 3 7\nv 0 0 0\nv 0.5 -1.5 -0.25\n"
-            "l 5 6\nl 5 7\n");
+            "l 6 7\nl 6 8\n");
   const std::string mtl =
       Written([&](OutputWriter& out) { WriteMtl(g.model, out, "quelmor 1.0.0"); });
   EXPECT_EQ(mtl,
@@ -121,6 +127,20 @@ TEST(MeshWriters, UnitNormalOfASlantedTriangle) {
   EXPECT_FLOAT_EQ(n.x, 0);
   EXPECT_FLOAT_EQ(n.y, -0.8F);
   EXPECT_FLOAT_EQ(n.z, 0.6F);
+}
+
+// The short path for whole numbers writes what std::to_chars writes, over every whole number
+// that a vertex list can hold, either side of it, and for fractions and a negative zero.
+TEST(MeshWriters, NumbersAreTheShortestDecimals) {
+  std::vector<float> values = {-0.0F, 0.5F, -1.25F, 1e-7F, 32768.5F, -32769, 32769, 1e9F};
+  for (int v = -32768; v <= 32768; ++v) values.push_back(static_cast<float>(v));
+  for (const float value : values) {
+    char fast[kMostNumber];
+    char plain[kMostNumber];
+    const std::string fast_text(fast, FormatNumber(fast, value));
+    const std::string plain_text(plain, std::to_chars(plain, plain + kMostNumber, value).ptr);
+    ASSERT_EQ(fast_text, plain_text) << value;
+  }
 }
 
 // The values of the page's colours, as its renderer's library computes them (printed by node
