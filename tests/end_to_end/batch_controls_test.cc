@@ -93,7 +93,7 @@ TEST(BatchControls, ADryRunPrintsThePlanAndWritesNothing) {
           Native("in/sub/b.mdl") + " -> " + Native("out/new/sub/b.dxf") + ", " +
               Native("out/new/sub/b.obj") + ", " + Native("out/new/sub/b.mtl") + ", " +
               Native("out/new/sub/b.Dbg.txt") + ": would be converted",
-          "missing.mdl: cannot open inputfile",
+          "missing.mdl: cannot open inputfile: no such file or directory",
           "dry run, nothing written: 5 models: 2 to convert, 1 failing, 2 refused, 0 "
           "skipped"}));
   EXPECT_EQ(Tree(dir.path()), before);
