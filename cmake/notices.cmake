@@ -63,9 +63,9 @@ function(quelmor_write_notices package out_file)
   if(number EQUAL 0)
     message(FATAL_ERROR "No component of packaging/notices/components.cmake is in ${package}")
   endif()
-  file(WRITE ${out_file} "Third-party notices for quelmor ${QUELMOR_VERSION} (${package})
-==============================================================
-
+  set(title "Third-party notices for quelmor ${QUELMOR_VERSION}")
+  string(REGEX REPLACE "." "=" title_rule "${title}")
+  file(WRITE ${out_file} "${title}\n${title_rule}\n
 quelmor itself is under the MIT licence (LICENSE). Besides its own code this package carries the
 components below, redistributed under the terms that follow each.${text}")
 endfunction()

@@ -85,8 +85,8 @@ if(QUELMOR_GZIP)
   string(TIMESTAMP quelmor_debian_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
   file(WRITE ${quelmor_package_texts}/changelog.Debian
        "${PROJECT_NAME} (${QUELMOR_DEBIAN_VERSION}) unstable; urgency=medium\n\n"
-       "  * Upstream release ${QUELMOR_VERSION}, packaged with CPack. Its changes are in\n"
-       "    changelog.gz beside this file.\n\n"
+       "  * Upstream release ${QUELMOR_VERSION}, packaged with CPack.\n"
+       "  * Its changes are in changelog.gz beside this file.\n\n"
        " -- ${QUELMOR_PACKAGE_CONTACT}  ${quelmor_debian_date}\n")
   quelmor_gzip(${quelmor_package_texts}/changelog.Debian
                ${quelmor_package_texts}/changelog.Debian.gz)
@@ -97,3 +97,10 @@ if(QUELMOR_GZIP)
 else()
   message(WARNING "No gzip: the Debian package lacks its manual page and change logs")
 endif()
+# The .deb as dpkg-deb would write it in two points that CPack takes from the machine: the
+# members' modes, and the installed size (packaging/deb_normalise.py).
+find_program(QUELMOR_PYTHON python3 HINTS /usr/bin)
+file(WRITE ${CMAKE_BINARY_DIR}/deb_normalise.cmake
+     "execute_process(COMMAND \"${QUELMOR_PYTHON}\" \"${CMAKE_SOURCE_DIR}/packaging/deb_normalise.py\"
+                      \${CPACK_PACKAGE_FILES} COMMAND_ERROR_IS_FATAL ANY)\n")
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/deb_normalise.cmake)
