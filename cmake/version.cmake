@@ -67,7 +67,7 @@ else()
       set(quelmor_describe "${CMAKE_MATCH_1}")
     endif()
   endforeach()
-  set(quelmor_where "the source archive's record (cmake/source-commit.txt)")
+  set(quelmor_where "cmake/source-commit.txt, the source archive's record,")
 endif()
 
 set(release v${PROJECT_VERSION})
