@@ -119,7 +119,9 @@ RunResult RunConverter(const fs::path& directory, const std::vector<std::string>
     setsid();  // no controlling terminal: a failing run does not wait for a key
     signal(SIGPIPE, SIG_DFL);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    int null_in = open("/dev/null", O_RDONLY);
+    const char* in_path = options.standardInput == nullptr ? "/dev/null" : options.standardInput;
+    int null_in = open(in_path, O_RDONLY);
+    if (null_in == -1) _exit(127);
     dup2(null_in, 0);
     close(null_in);
     dup2(out_pipe[1], 1);

@@ -28,6 +28,8 @@ struct RunOptions {
   long fileSizeLimit = -1;
   // The close of the output with this file name reports a failure (the file is still closed).
   const char* failCloseOf = nullptr;
+  // Standard input reads this file, relative to the run's directory (null: /dev/null).
+  const char* standardInput = nullptr;
   // Started as root, the run is made as the user nobody, so that file permissions bind it.
   bool asUnprivilegedUser = false;
 };
@@ -54,7 +56,7 @@ bool NobodyCanRunTheConverter();
 std::string ConverterLineEnd();
 
 // Runs the converter with `arguments` (the program's name is added) in `directory`, standard
-// input from /dev/null, in a session of its own.
+// input from /dev/null (or options.standardInput), in a session of its own.
 RunResult RunConverter(const std::filesystem::path& directory,
                        const std::vector<std::string>& arguments, const RunOptions& options = {});
 

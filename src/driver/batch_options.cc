@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "driver/file_list.h"
 #include "platform/platform.h"
 
 namespace quelmor {
@@ -11,8 +12,9 @@ namespace {
 
 constexpr std::string_view kLongOptions[] = {"--batch", "--recursive", "--trace", "--listing",
                                              "--quiet"};
-constexpr std::string_view kLongOptionsWithValue[] = {"--output-dir", "--jobs", "--report"};
-constexpr std::string_view kShortOptions = "borjq";
+constexpr std::string_view kLongOptionsWithValue[] = {"--output-dir", "--jobs", "--report",
+                                                      "--files-from"};
+constexpr std::string_view kShortOptions = "borjq0";
 
 }  // namespace
 
@@ -55,6 +57,8 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   app.add_option("-j,--jobs", options->jobs)->check(CLI::Range(1u, 4096u));
   app.add_flag("-q,--quiet", options->quiet);
   app.add_option("--report", options->report)->type_name("FILE");
+  app.add_option("--files-from", options->filesFrom)->type_name("FILE");
+  app.add_flag("-0", options->nulSeparated);
   app.add_flag("-h,--help", options->help);
   app.add_flag("--version", options->version);
   app.add_option("inputs", options->inputs);
@@ -85,7 +89,20 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
     *error = "--report: needs a file name (- for standard output)";
     return false;
   }
-  if (options->inputs.empty() && !options->help && !options->version) {
+  if (options->filesFrom.empty() && app.count("--files-from") > 0) {
+    *error = "--files-from: needs a file name (- for standard input)";
+    return false;
+  }
+  if (options->nulSeparated && options->filesFrom.empty()) {
+    *error = "-0: separates the names of a --files-from list, and there is none";
+    return false;
+  }
+  if (!options->filesFrom.empty() && !options->help && !options->version &&
+      !ReadFileList(options->filesFrom, options->nulSeparated, &options->inputs, error)) {
+    return false;
+  }
+  if (options->inputs.empty() && options->filesFrom.empty() && !options->help &&
+      !options->version) {
     *error = "no MODEL or FOLDER given";
     return false;
   }

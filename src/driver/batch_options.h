@@ -17,13 +17,17 @@ struct BatchOptions {
   bool quiet = false;
   unsigned jobs = 0;   // 0: one per hardware thread
   std::string report;  // empty: none; "-": standard output
+  // A list file of more models and folders, after those of the command line (empty: none; "-":
+  // standard input); one a line, or NUL-separated with `nulSeparated` (-0).
+  std::string filesFrom;
+  bool nulSeparated = false;
   bool help = false;
   bool version = false;
 };
 
 // True when the argument is spelled as one of the batch mode's options (-b, --batch, -o,
-// --output-dir, -r, --recursive, --trace, --listing, -j, --jobs, -q, --quiet, --report, with an
-// attached value or with short flags run together).
+// --output-dir, -r, --recursive, --trace, --listing, -j, --jobs, -q, --quiet, --report,
+// --files-from, -0, with an attached value or with short flags run together).
 bool IsBatchOption(std::string_view argument);
 
 // True when the command line (program name first) asks for the batch mode: an argument before

@@ -1,6 +1,6 @@
-// The thin layer between the converter and the operating system: files, the console and the
-// process start-up. One implementation per platform (platform-posix.cc, platform-win32.cc); no
-// platform type appears here.
+// The thin layer between the converter and the operating system: the process, files, paths,
+// the console and keys, and the signals that end a process. One source per concern and platform
+// (process-posix.cc, files-win32.cc, ...); no platform type appears here.
 #ifndef QUELMOR_PLATFORM_PLATFORM_H_
 #define QUELMOR_PLATFORM_PLATFORM_H_
 
@@ -18,8 +18,7 @@ struct File {
   std::intptr_t handle = -1;
 };
 
-// Characters that end a directory part in a path: "/" on POSIX, "\\/:" on Windows.
-extern const std::string_view kPathSeparators;
+// --- The process (process-posix.cc, process-win32.cc).
 
 // The platform's own spelling of a request for help, besides -h and --help: "/?" on Windows,
 // empty on POSIX (where "/?" is a path).
@@ -34,20 +33,19 @@ void PrepareProcess();
 // are UTF-8 on every platform. On POSIX it is argv as handed over.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
-// The paths that one MODEL or FOLDER argument of a batch run stands for; only batch mode calls
-// this, a single run takes its argument as it is. On Windows, where the shell hands `*` and `?`
-// over as typed, an argument whose last part holds them is expanded (windows_wildcards.h): the
-// matching entries of its folder, hidden and system ones left out, sorted by name; the argument
-// itself, unchanged, when nothing matches or the folder cannot be listed, so that it fails as a
-// model that cannot be opened. On POSIX, where the shell has expanded them already, the
-// argument itself.
-std::vector<std::string> ExpandBatchArgument(const std::string& argument);
-
 // Called by a run that converts many models one after the other in each thread: memory that a
 // conversion frees stays with the process for the next one, instead of going back to the system
 // to be taken (and zeroed by it) anew. Changes nothing but speed; glibc only (elsewhere the
 // allocator's own rule stands).
 void KeepFreedMemoryForReuse();
+
+// Ends the process with `status`.
+[[noreturn]] void ExitProcess(int status);
+
+// --- Files (files-posix.cc, files-win32.cc).
+
+// The platform's own line end for new texts: "\n" on POSIX, "\r\n" on Windows.
+extern const std::string_view kLineEnd;
 
 // Opens an existing regular file for binary reading, positioned at its start. Fails for a
 // directory, a missing file or any other error.
@@ -56,9 +54,6 @@ bool OpenModelFile(const std::string& path, File* file);
 // True when `path` names the very file that `file` has open (same device and file id), also
 // through links. False when `path` does not exist.
 bool NamesSameFile(File file, const std::string& path);
-
-// True when something exists under `path` (a file, a directory, a link even to nothing).
-bool PathExists(const std::string& path);
 
 // Creates a file for binary writing, or truncates an existing one.
 bool CreateOutputFile(const std::string& path, File* file);
@@ -88,20 +83,42 @@ bool WriteFile(File file, const void* data, std::size_t size);
 // Closes the file; false when the close reports an error (unwritten data lost).
 bool CloseFile(File file);
 
-// True when standard output is a console or terminal (then it is written unbuffered).
-bool StdoutIsConsole();
+// Standard input, for reading with ReadFile (never to be closed).
+File StandardInputFile();
 
-// Writes all `size` bytes to standard output; false when they could not all be written.
-bool WriteStdout(const void* data, std::size_t size);
+// Gives the file the permissions of the existing file at `path`, which it is to replace, so
+// that the replacement keeps them; nothing when there is none. (Windows: nothing.)
+void TakePermissionsOf(const std::string& path, File file);
 
-// --- What the batch mode needs besides: folders, whole-file replacement, standard error and
-// the signals that end a process.
+// Creates a file that must not exist yet, for binary writing; `*existed` tells whether that was
+// why it failed.
+bool CreateNewFile(const std::string& path, File* file, bool* existed);
 
-// The platform's own line end for new texts: "\n" on POSIX, "\r\n" on Windows.
-extern const std::string_view kLineEnd;
+// Gives the closed file `from` the name `to` in one step, replacing a file of that name.
+bool RenameFile(const std::string& from, const std::string& to);
+
+// Removes a file (not a folder); false when it could not.
+bool RemoveFile(const std::string& path);
+
+// --- Paths and folders (paths-posix.cc, paths-win32.cc).
+
+// Characters that end a directory part in a path: "/" on POSIX, "\\/:" on Windows.
+extern const std::string_view kPathSeparators;
 
 // True where the file system takes two names that differ only in case for one file (Windows).
 extern const bool kPathsIgnoreCase;
+
+// The paths that one MODEL or FOLDER argument of a batch run stands for; only batch mode calls
+// this, a single run takes its argument as it is. On Windows, where the shell hands `*` and `?`
+// over as typed, an argument whose last part holds them is expanded (windows_wildcards.h): the
+// matching entries of its folder, hidden and system ones left out, sorted by name; the argument
+// itself, unchanged, when nothing matches or the folder cannot be listed, so that it fails as a
+// model that cannot be opened. On POSIX, where the shell has expanded them already, the
+// argument itself.
+std::vector<std::string> ExpandBatchArgument(const std::string& argument);
+
+// True when something exists under `path` (a file, a directory, a link even to nothing).
+bool PathExists(const std::string& path);
 
 enum class PathKind : std::uint8_t { kMissing, kFile, kFolder, kOther };
 
@@ -131,28 +148,29 @@ std::string LinkedPath(const std::string& path);
 // The path made absolute against the current directory; lexically only, links untouched.
 std::string AbsolutePath(const std::string& path);
 
-// Gives the file the permissions of the existing file at `path`, which it is to replace, so
-// that the replacement keeps them; nothing when there is none. (Windows: nothing.)
-void TakePermissionsOf(const std::string& path, File file);
-
 // Creates the folder and any missing parents; true when it exists as a folder afterwards.
 bool MakeFolders(const std::string& path);
 
-// Creates a file that must not exist yet, for binary writing; `*existed` tells whether that was
-// why it failed.
-bool CreateNewFile(const std::string& path, File* file, bool* existed);
+// --- The console and keys (console-posix.cc, console-win32.cc).
 
-// Gives the closed file `from` the name `to` in one step, replacing a file of that name.
-bool RenameFile(const std::string& from, const std::string& to);
+// True when standard output is a console or terminal (then it is written unbuffered).
+bool StdoutIsConsole();
 
-// Removes a file (not a folder); false when it could not.
-bool RemoveFile(const std::string& path);
+// Writes all `size` bytes to standard output; false when they could not all be written.
+bool WriteStdout(const void* data, std::size_t size);
 
 // True when standard error is a terminal or console.
 bool StderrIsTerminal();
 
 // Writes all `size` bytes to standard error.
 bool WriteStderr(const void* data, std::size_t size);
+
+// Waits for one key press on the console's own keyboard, not on standard input, with echo, line
+// input and the interrupt key switched off for the wait, and restores the console's mode
+// afterwards. Returns at once when the process has no console.
+void WaitForKeyPress();
+
+// --- The signals that end a process (signals-posix.cc, signals-win32.cc).
 
 // From now on, a request to end the process (SIGINT, SIGTERM, SIGHUP on POSIX; Ctrl+C,
 // Ctrl+Break and a closed console window on Windows) calls `on_end(context)` on a thread of
@@ -161,14 +179,6 @@ bool WriteStderr(const void* data, std::size_t size);
 // StopWatchingEndRequests undoes this.
 void WatchEndRequests(void (*on_end)(void* context), void* context);
 void StopWatchingEndRequests();
-
-// Waits for one key press on the console's own keyboard, not on standard input, with echo, line
-// input and the interrupt key switched off for the wait, and restores the console's mode
-// afterwards. Returns at once when the process has no console.
-void WaitForKeyPress();
-
-// Ends the process with `status`.
-[[noreturn]] void ExitProcess(int status);
 
 }  // namespace quelmor::platform
 

@@ -1,6 +1,6 @@
 // How a batch run on Windows expands `*` and `?` in its arguments, which cmd.exe hands over
 // unexpanded. The rules are pure functions over a directory's listing, built on every platform
-// so that their tests run everywhere; platform-win32.cc lists the directory.
+// so that their tests run everywhere; paths-win32.cc lists the directory.
 #ifndef QUELMOR_PLATFORM_WINDOWS_WILDCARDS_H_
 #define QUELMOR_PLATFORM_WINDOWS_WILDCARDS_H_
 

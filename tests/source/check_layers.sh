@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The folders of src/ are layers: a file may include headers of its own folder and of the
 # folders listed for it below, nothing else. So every arrow between two folders runs one way:
-#   base <- dxf <- model <- driver, and base <- platform <- driver.
+#   base <- dxf <- model <- driver, dxf <- mesh <- driver, and base <- platform <- driver.
 # Usage: check_layers.sh SRC_DIR, or check_layers.sh --self-test (shows that the check fails on
 # an include against the order and on a folder it does not know).
 set -euo pipefail
@@ -10,8 +10,9 @@ declare -A allowed=(
   [base]="base"
   [dxf]="dxf base"
   [model]="model dxf base"
+  [mesh]="mesh dxf base"
   [platform]="platform base"
-  [driver]="driver model dxf platform base"
+  [driver]="driver model mesh dxf platform base"
 )
 
 check() {

@@ -1,0 +1,23 @@
+// The binary glTF 2.0 of a drawing's meshes: per layer with anything kept, a node `layer N` and
+// its mesh, a TRIANGLES and a LINES primitive as present, both on one accessor of the layer's
+// welded positions (Y up, with their bounds), indices of 16 bits where they fit and of 32 bits
+// otherwise, and a double-sided material in the colour the page gives the layer. The JSON chunk
+// is made whole (it grows with the layers, not with the geometry); the binary chunk is written
+// from the layers as it goes, never held whole.
+#ifndef QUELMOR_MESH_GLB_WRITER_H_
+#define QUELMOR_MESH_GLB_WRITER_H_
+
+#include <string_view>
+
+#include "base/output_writer.h"
+#include "mesh/mesh_model.h"
+
+namespace quelmor {
+
+// False, with nothing written, when the meshes would not fit in a GLB (4 GiB in all).
+// `generator` goes into asset.generator ("quelmor 1.0.0").
+bool WriteGlb(const MeshModel& model, OutputWriter& glb, std::string_view generator);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_MESH_GLB_WRITER_H_

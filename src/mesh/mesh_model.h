@@ -1,0 +1,57 @@
+// The meshes of a drawing, gathered from its entities as the converter writes them, by the one
+// rule that every mesh format follows. Per layer (the drawing's layer name): each 3DFACE with
+// corners c0..c3 gives the triangles (c0, c1, c2) and (c0, c2, c3), in that order and winding,
+// each dropped when two of its corners are equal; each LINE gives a segment and each closed
+// POLYLINE its n edges, the closing one included; a segment whose ends are equal is dropped.
+// Entities keep their order.
+//
+// The formats that group by layer (GLB, OBJ) need the whole drawing first, since a layer may come
+// back after others: each layer keeps its positions welded (no position twice), through one
+// table of its own, and the indices of its triangles and segments. STL needs no layers and takes
+// each triangle as it comes, through `stl`.
+#ifndef QUELMOR_MESH_MESH_MODEL_H_
+#define QUELMOR_MESH_MESH_MODEL_H_
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "dxf/dxf_writer.h"
+#include "mesh/weld_table.h"
+
+namespace quelmor {
+
+struct StlStream;
+
+struct MeshLayer {
+  std::int64_t name = 0;
+  std::vector<EntityPoint> positions{};  // welded, in drawing axes
+  WeldTable weld{};
+  std::vector<std::uint32_t> triangles{};  // three positions each
+  std::vector<std::uint32_t> segments{};   // two positions each
+};
+
+struct MeshCounts {
+  std::uint64_t trianglesKept = 0;
+  std::uint64_t trianglesDropped = 0;
+  std::uint64_t segmentsKept = 0;
+  std::uint64_t segmentsDropped = 0;
+};
+
+struct MeshModel {
+  bool keepLayers = false;   // gather the layers (for GLB and OBJ)
+  StlStream* stl = nullptr;  // takes every triangle kept, when not null
+  // Every layer that had an entity, in the order of its first, kept or not: the page's colours
+  // go by that order.
+  std::vector<MeshLayer> layers{};
+  std::unordered_map<std::int64_t, std::uint32_t> layerIndex{};
+  std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
+  MeshCounts counts{};
+};
+
+// The observer that feeds `model`.
+EntityObserver ObserveMesh(MeshModel& model);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_MESH_MESH_MODEL_H_

@@ -1,0 +1,29 @@
+// The Wavefront OBJ of a drawing's meshes and its material library: per layer with anything kept,
+// an object `layer N` with the material `layer_N`, its welded positions as `v` lines (Y up), its
+// triangles as `f` lines and its segments as `l` lines, in the order of the layers' first
+// entities. The library gives each material the colour the page gives its layer.
+#ifndef QUELMOR_MESH_OBJ_WRITER_H_
+#define QUELMOR_MESH_OBJ_WRITER_H_
+
+#include <string_view>
+
+#include "base/output_writer.h"
+#include "mesh/mesh_model.h"
+
+namespace quelmor {
+
+// `library` is the MTL's file name as the OBJ names it (beside it); `generator` names the writer
+// in the first line ("quelmor 1.0.0").
+void WriteObj(const MeshModel& model, OutputWriter& obj, std::string_view library,
+              std::string_view generator);
+
+void WriteMtl(const MeshModel& model, OutputWriter& mtl, std::string_view generator);
+
+// Whether a layer gets an object and a material: whether it kept a triangle or a segment.
+inline bool HasMesh(const MeshLayer& layer) {
+  return !layer.triangles.empty() || !layer.segments.empty();
+}
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_MESH_OBJ_WRITER_H_

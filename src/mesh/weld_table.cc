@@ -1,0 +1,58 @@
+#include "mesh/weld_table.h"
+
+#include <bit>
+#include <cstddef>
+
+namespace quelmor {
+
+namespace {
+
+inline constexpr std::size_t kFirstSlots = 16;
+
+std::uint32_t Bits(float value) {
+  return std::bit_cast<std::uint32_t>(value + 0.0F);  // -0 + 0 is +0: one key for both zeros
+}
+
+std::size_t Hash(const EntityPoint& point) {
+  std::uint64_t h = Bits(point.x);
+  h = h * 0x9E3779B97F4A7C15U ^ Bits(point.y);
+  h = h * 0x9E3779B97F4A7C15U ^ Bits(point.z);
+  h *= 0x9E3779B97F4A7C15U;
+  return static_cast<std::size_t>(h >> 32);
+}
+
+void Place(std::vector<std::uint32_t>& slots, const std::vector<EntityPoint>& positions,
+           std::uint32_t index) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t at = Hash(positions[index]) & mask;
+  while (slots[at] != 0) at = (at + 1) & mask;
+  slots[at] = index + 1;
+}
+
+void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
+  const std::size_t size = table.slots.empty() ? kFirstSlots : 2 * table.slots.size();
+  table.slots.assign(size, 0);
+  for (std::uint32_t index = 0; index < positions.size(); ++index) {
+    Place(table.slots, positions, index);
+  }
+}
+
+}  // namespace
+
+std::uint32_t Weld(WeldTable& table, std::vector<EntityPoint>& positions,
+                   const EntityPoint& point) {
+  if (2 * (positions.size() + 1) > table.slots.size()) Grow(table, positions);
+  const std::size_t mask = table.slots.size() - 1;
+  for (std::size_t at = Hash(point) & mask;; at = (at + 1) & mask) {
+    const std::uint32_t slot = table.slots[at];
+    if (slot == 0) {
+      const auto index = static_cast<std::uint32_t>(positions.size());
+      positions.push_back(point);
+      table.slots[at] = index + 1;
+      return index;
+    }
+    if (SamePoint(positions[slot - 1], point)) return slot - 1;
+  }
+}
+
+}  // namespace quelmor

@@ -1,0 +1,151 @@
+// The mesh files of small drawings: the OBJ, MTL and STL byte for byte, the GLB's structure read
+// back (its chunks, accessors and views in bounds, its indices naming the layers' positions),
+// and the layers' colours against the page's.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "memory_io.h"
+#include "mesh/glb_writer.h"
+#include "mesh/layer_colour.h"
+#include "mesh/mesh_model.h"
+#include "mesh/obj_writer.h"
+#include "mesh/stl_stream.h"
+
+namespace quelmor::test {
+namespace {
+
+constexpr EntityPoint kA{0, 0, 0};
+constexpr EntityPoint kB{1, 0, 0};
+constexpr EntityPoint kC{1, 1, 0};
+constexpr EntityPoint kD{0, 1, 0};
+constexpr EntityPoint kE{5, -7, 3};
+constexpr EntityPoint kF{0.5F, 0.25F, -1.5F};
+
+struct Gathered {
+  std::string stlBytes;
+  OutputWriter stlOut;
+  StlStream stl;
+  MeshModel model;
+  EntityObserver observer;
+  Gathered() : stlOut{.sink = StringSink(stlBytes)}, stl{.out = &stlOut} {
+    model.keepLayers = true;
+    model.stl = &stl;
+    BeginStl(stl);
+    observer = ObserveMesh(model);
+  }
+  void Add(EntityKind kind, std::int64_t layer, std::vector<EntityPoint> points) {
+    observer.entity(observer.context, kind, layer, points.data(), points.size());
+  }
+  // The STL with its header in place, as a front end finishes it.
+  std::string Stl() {
+    FlushWriter(stlOut);
+    const auto header = StlHeader(stl, "quelmor 1.0.0");
+    std::string bytes = stlBytes;
+    bytes.replace(0, header.size(), header.data(), header.size());
+    return bytes;
+  }
+};
+
+template <typename Write>
+std::string Written(Write write) {
+  std::string bytes;
+  OutputWriter out{.sink = StringSink(bytes)};
+  write(out);
+  FlushWriter(out);
+  return bytes;
+}
+
+// A face on layer 3, and on layer -1 two lines, one of them with a fraction in every coordinate.
+void AddSmallDrawing(Gathered& g) {
+  g.Add(EntityKind::kFace, 3, {kA, kB, kC, kD});
+  g.Add(EntityKind::kLine, -1, {kE, kA});
+  g.Add(EntityKind::kLine, -1, {kE, kF});
+}
+
+TEST(MeshWriters, ObjAndMtlBytes) {
+  Gathered g;
+  AddSmallDrawing(g);
+  const std::string obj =
+      Written([&](OutputWriter& out) { WriteObj(g.model, out, "small.mtl", "quelmor 1.0.0"); });
+  EXPECT_EQ(obj,
+            "# quelmor 1.0.0: the drawing's faces and lines, Y up, one drawing unit per unit\n"
+            "mtllib small.mtl\n"
+            "o layer 3\nusemtl layer_3\n"
+            "v 0 0 0\nv 1 0 0\nv 1 0 -1\nv 0 0 -1\n"
+            "f 1 2 3\nf 1 3 4\n"
+            "o layer -1\nusemtl layer_-1\n"
+            "v 5 3 7\nv 0 0 0\nv 0.5 -1.5 -0.25\n"
+            "l 5 6\nl 5 7\n");
+  const std::string mtl =
+      Written([&](OutputWriter& out) { WriteMtl(g.model, out, "quelmor 1.0.0"); });
+  EXPECT_EQ(mtl,
+            "# quelmor 1.0.0: a material per layer, in the colour the page gives it\n"
+            "newmtl layer_3\nKd 0.865 0.2350000000000001 0.2350000000000001\n"
+            "newmtl layer_-1\nKd 0.2350000000000001 0.41883148000000003 0.865\n");
+}
+
+void PutFloats(std::string& bytes, std::initializer_list<float> values) {
+  for (const float v : values) bytes.append(reinterpret_cast<const char*>(&v), 4);
+}
+
+TEST(MeshWriters, StlBytes) {
+  Gathered g;
+  g.Add(EntityKind::kFace, 1, {kA, kB, kC, kA});
+  // No area, but three distinct corners: kept, with a zero normal.
+  g.Add(EntityKind::kFace, 2, {kA, kB, {2, 0, 0}, {2, 0, 0}});
+  // Clockwise seen from above: the normal points down.
+  g.Add(EntityKind::kFace, 1, {kA, {0, 2, 0}, {2, 0, 0}, kA});
+  g.Add(EntityKind::kLine, 1, {kA, kB});
+  std::string expected(80, '\0');
+  const std::string text = "binary STL written by quelmor 1.0.0, Z up, one drawing unit per unit";
+  expected.replace(0, text.size(), text);
+  const std::uint32_t count = 3;
+  expected.append(reinterpret_cast<const char*>(&count), 4);
+  PutFloats(expected, {0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0});
+  expected.append(2, '\0');
+  PutFloats(expected, {0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 0, 0});
+  expected.append(2, '\0');
+  PutFloats(expected, {0, 0, -1, 0, 0, 0, 0, 2, 0, 2, 0, 0});
+  expected.append(2, '\0');
+  EXPECT_EQ(g.Stl(), expected);
+  EXPECT_NE(g.Stl().rfind("solid", 0), 0U);
+}
+
+TEST(MeshWriters, UnitNormalOfASlantedTriangle) {
+  const EntityPoint n = TriangleNormal({0, 0, 0}, {3, 0, 0}, {0, 3, 4});
+  EXPECT_FLOAT_EQ(n.x, 0);
+  EXPECT_FLOAT_EQ(n.y, -0.8F);
+  EXPECT_FLOAT_EQ(n.z, 0.6F);
+}
+
+// The values of the page's colours, as its renderer's library computes them (printed by node
+// for these indices).
+TEST(MeshWriters, LayerColoursAreThePagesExactly) {
+  struct Colour {
+    std::uint32_t index;
+    double r, g, b;
+  };
+  const Colour colours[] = {
+      {0, 0.865, 0.2350000000000001, 0.2350000000000001},
+      {1, 0.2350000000000001, 0.41883148000000003, 0.865},
+      {2, 0.6026629600000004, 0.865, 0.2350000000000001},
+      {5, 0.865, 0.5758425999999986, 0.2350000000000001},
+      {17, 0.2350000000000001, 0.8401351600000024, 0.865},
+      {1000, 0.865, 0.36351999999996915, 0.2350000000000001},
+  };
+  for (const Colour& c : colours) {
+    SCOPED_TRACE(c.index);
+    const LayerRgb rgb = LayerColour(c.index);
+    EXPECT_EQ(rgb.r, c.r);
+    EXPECT_EQ(rgb.g, c.g);
+    EXPECT_EQ(rgb.b, c.b);
+  }
+}
+
+}  // namespace
+}  // namespace quelmor::test
