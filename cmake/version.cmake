@@ -87,6 +87,10 @@ elseif(quelmor_describe MATCHES "^(v.+)-([0-9]+)-g[0-9a-f]+$")
   set(QUELMOR_VERSION ${PROJECT_VERSION}-dev.${CMAKE_MATCH_2}+g${hash})
   set(QUELMOR_VERSION_NOTE "not a release: commit ${hash} is ${CMAKE_MATCH_2} commit(s) after the \
 tag ${CMAKE_MATCH_1}; a release is a commit tagged ${release}")
+  if(CMAKE_MATCH_1 STREQUAL release)
+    string(APPEND QUELMOR_VERSION_NOTE ", and project() still names the released ${PROJECT_VERSION}: \
+give it the next version")
+  endif()
 elseif(quelmor_describe)
   set(QUELMOR_VERSION ${PROJECT_VERSION}-dev.0+g${hash})
   set(QUELMOR_VERSION_NOTE "not a release: commit ${hash} is tagged ${quelmor_describe}, while \

@@ -45,6 +45,7 @@ for name in CLI11 nlohmann-json; do
   grep -q "^ [0-9]*\. .*$name" "$doc/copyright" || fail "the copyright file does not name $name"
 done
 cmp -s <(zcat "$doc/changelog.gz") "$src/CHANGELOG.md" || fail "changelog.gz is not the upstream change log"
+[ "$failed" = 0 ] && note "$(basename "$deb"): its fields, files, folders' modes and notices"
 convert_examples "$src" "$unpacked/usr/bin/quelmor" "$work" "the Debian package's quelmor"
 if [ -n "$(missing_tools lintian)" ]; then
   unavailable "lintian not installed: the Debian package is not checked by it"

@@ -58,5 +58,8 @@ else
   [ "$found" = _quelmor ] || fail "after the README's install line and '$zsh_line', zsh" \
     "does not complete quelmor (it says '$found')"
   [ -x "$home/.local/bin/quelmor" ] || fail "the README's install line leaves no ~/.local/bin/quelmor"
+  [ "$found" = _quelmor ] && note "unpacked by the README's install line, zsh completes quelmor" \
+    "after '$zsh_line'"
 fi
+[ "$failed" = 0 ] && note "$name.tar.gz: its files, modes and notices as they should be"
 exit "$failed"

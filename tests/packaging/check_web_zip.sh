@@ -58,4 +58,5 @@ PY
 fi
 [ ! -s "$work/web-notices.txt" ] ||
   fail "$name.zip's THIRD-PARTY.txt: $(tr '\n' ';' <"$work/web-notices.txt")"
+[ "$failed" = 0 ] && note "$name.zip: the page, its README, licence and notices, no source map"
 exit "$failed"
