@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kLongOptions[] = {"--batch", "--recursive", "--trace", "--listing",
                                              "--quiet"};
 constexpr std::string_view kLongOptionsWithValue[] = {"--output-dir", "--jobs", "--report",
-                                                      "--files-from"};
+                                                      "--files-from", "--format"};
 constexpr std::string_view kShortOptions = "borjq0";
 
 }  // namespace
@@ -59,6 +59,8 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   app.add_option("--report", options->report)->type_name("FILE");
   app.add_option("--files-from", options->filesFrom)->type_name("FILE");
   app.add_flag("-0", options->nulSeparated);
+  std::string format_list;
+  app.add_option("--format", format_list)->type_name("LIST");
   app.add_flag("-h,--help", options->help);
   app.add_flag("--version", options->version);
   app.add_option("inputs", options->inputs);
@@ -91,6 +93,9 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   }
   if (options->filesFrom.empty() && app.count("--files-from") > 0) {
     *error = "--files-from: needs a file name (- for standard input)";
+    return false;
+  }
+  if (app.count("--format") > 0 && !ParseOutputFormats(format_list, &options->formats, error)) {
     return false;
   }
   if (options->nulSeparated && options->filesFrom.empty()) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/output_formats.h"
+
 namespace quelmor {
 
 struct BatchOptions {
@@ -21,13 +23,14 @@ struct BatchOptions {
   // standard input); one a line, or NUL-separated with `nulSeparated` (-0).
   std::string filesFrom;
   bool nulSeparated = false;
+  OutputFormats formats;  // --format
   bool help = false;
   bool version = false;
 };
 
 // True when the argument is spelled as one of the batch mode's options (-b, --batch, -o,
 // --output-dir, -r, --recursive, --trace, --listing, -j, --jobs, -q, --quiet, --report,
-// --files-from, -0, with an attached value or with short flags run together).
+// --files-from, -0, --format, with an attached value or with short flags run together).
 bool IsBatchOption(std::string_view argument);
 
 // True when the command line (program name first) asks for the batch mode: an argument before

@@ -110,7 +110,7 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
   std::map<std::string, std::size_t> input_keys;
   std::map<Identity, std::size_t> input_ids;
   for (std::size_t i = 0; i < plan.size(); ++i) {
-    if (plan[i].drawing.empty()) continue;
+    if (!plan[i].found) continue;
     input_keys.emplace(PathKey(plan[i].model), i);
     const platform::PathInfo info = platform::QueryPath(plan[i].model);
     if (info.kind == platform::PathKind::kFile)
@@ -120,9 +120,8 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
   std::map<Identity, OutputOwner> output_ids;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     PlannedModel& planned = plan[i];
-    if (planned.drawing.empty()) continue;
-    for (const std::string* output : {&planned.drawing, &planned.trace, &planned.listing}) {
-      if (output->empty()) continue;
+    if (!planned.found) continue;
+    for (const std::string* output : OutputsOf(planned)) {
       const std::string key = PathKey(platform::LinkedPath(*output));
       const platform::PathInfo info = platform::QueryPath(*output);
       const Identity id{info.device, info.fileId};
@@ -171,9 +170,9 @@ const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std:
   const std::string key = PathKey(platform::LinkedPath(path));
   const platform::PathInfo info = platform::QueryPath(path);
   for (const PlannedModel& planned : plan) {
-    for (const std::string* named :
-         {&planned.model, &planned.drawing, &planned.trace, &planned.listing}) {
-      if (named->empty()) continue;
+    std::vector<const std::string*> named_paths = OutputsOf(planned);
+    named_paths.push_back(&planned.model);
+    for (const std::string* named : named_paths) {
       if (PathKey(platform::LinkedPath(*named)) == key) return &planned;
       if (info.kind == platform::PathKind::kMissing) continue;
       const platform::PathInfo other = platform::QueryPath(*named);
@@ -184,6 +183,15 @@ const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std:
     }
   }
   return nullptr;
+}
+
+std::vector<const std::string*> OutputsOf(const PlannedModel& planned) {
+  std::vector<const std::string*> outputs;
+  for (const std::string* output : {&planned.drawing, &planned.glb, &planned.obj, &planned.mtl,
+                                    &planned.stl, &planned.trace, &planned.listing}) {
+    if (!output->empty()) outputs.push_back(output);
+  }
+  return outputs;
 }
 
 std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {
@@ -210,8 +218,15 @@ std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {
       continue;
     }
     planned.size = info.size;
-    planned.drawing = BatchDrawingName(item.path, options.outputDir, item.relativeDir);
-    const std::string name = planned.drawing.substr(0, planned.drawing.size() - 4);
+    planned.found = true;
+    const std::string drawing = BatchDrawingName(item.path, options.outputDir, item.relativeDir);
+    const std::string name = drawing.substr(0, drawing.size() - 4);
+    const OutputFormats& formats = options.formats;
+    if (formats.dxf) planned.drawing = drawing;
+    if (formats.glb) planned.glb = name + ".glb";
+    if (formats.obj) planned.obj = name + ".obj";
+    if (formats.obj) planned.mtl = name + ".mtl";
+    if (formats.stl) planned.stl = name + ".stl";
     if (options.trace) planned.trace = name + ".Dbg.txt";
     if (options.listing) planned.listing = name + ".listing.txt";
     if (!options.outputDir.empty())

@@ -13,10 +13,14 @@
 namespace quelmor {
 
 struct PlannedModel {
-  std::string model;  // as named on the command line, or the folder's path joined with its own
-  // The outputs; the drawing is empty when the model cannot be opened. The trace log and the
-  // listing are empty unless asked for.
+  std::string model;   // as named on the command line, or the folder's path joined with its own
+  bool found = false;  // a file to convert; else it has no outputs
+  // The outputs, each empty unless asked for (the drawing by default).
   std::string drawing;
+  std::string glb;
+  std::string obj;
+  std::string mtl;  // with the OBJ
+  std::string stl;
   std::string trace;
   std::string listing;
   std::string outputFolder;  // made before the outputs are written (with --output-dir only)
@@ -25,6 +29,9 @@ struct PlannedModel {
   bool refused = false;    // the failure is a refusal of the plan check
   std::uint64_t size = 0;  // of the model file, for the progress
 };
+
+// Every output of `planned` that is asked for, the drawing first.
+std::vector<const std::string*> OutputsOf(const PlannedModel& planned);
 
 // The models in the order of the arguments; a folder's models sorted by name, a sub-folder's
 // (with --recursive) at the sub-folder's place among them. Each planned model is checked

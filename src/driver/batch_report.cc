@@ -16,6 +16,23 @@ Json KindCountsJson(const KindCounts& counts) {
               {"lines", counts[KindIndex(EntityKind::kLine)]}};
 }
 
+// The triangles and segments of the meshes, kept and dropped, and the segments that an STL, which
+// holds no lines, could not carry.
+Json MeshCountsJson(const MeshCounts& counts, bool stl) {
+  Json json = {
+      {"triangles", {{"kept", counts.trianglesKept}, {"dropped", counts.trianglesDropped}}},
+      {"segments", {{"kept", counts.segmentsKept}, {"dropped", counts.segmentsDropped}}}};
+  if (stl) json["segmentsNotInStl"] = counts.segmentsKept;
+  return json;
+}
+
+void AddMeshCounts(MeshCounts& total, const MeshCounts& counts) {
+  total.trianglesKept += counts.trianglesKept;
+  total.trianglesDropped += counts.trianglesDropped;
+  total.segmentsKept += counts.segmentsKept;
+  total.segmentsDropped += counts.segmentsDropped;
+}
+
 }  // namespace
 
 std::string BatchReport(const std::vector<PlannedModel>& plan,
@@ -25,6 +42,9 @@ std::string BatchReport(const std::vector<PlannedModel>& plan,
   std::uint64_t converted = 0;
   std::uint64_t refused = 0;
   std::uint64_t unrecognised = 0;
+  MeshCounts mesh_total;
+  bool meshes = false;
+  bool stl = false;
   for (std::size_t i = 0; i < plan.size(); ++i) {
     const ModelResult& result = results[i];
     Json outputs = Json::array();
@@ -48,16 +68,23 @@ std::string BatchReport(const std::vector<PlannedModel>& plan,
                       {"layers", layers},
                       {"unrecognisedPositions", result.unrecognisedPositions},
                       {"seconds", result.seconds}});
+    if (result.meshes) {
+      models.back()["meshes"] = MeshCountsJson(result.meshCounts, result.stl);
+      AddMeshCounts(mesh_total, result.meshCounts);
+      meshes = true;
+      stl = stl || result.stl;
+    }
   }
-  const Json report = {{"quelmor", QUELMOR_VERSION},
-                       {"models", models},
-                       {"totals",
-                        {{"models", plan.size()},
-                         {"converted", converted},
-                         {"failed", plan.size() - converted - refused},
-                         {"refused", refused},
-                         {"entities", KindCountsJson(total)},
-                         {"unrecognisedPositions", unrecognised}}}};
+  Json report = {{"quelmor", QUELMOR_VERSION},
+                 {"models", models},
+                 {"totals",
+                  {{"models", plan.size()},
+                   {"converted", converted},
+                   {"failed", plan.size() - converted - refused},
+                   {"refused", refused},
+                   {"entities", KindCountsJson(total)},
+                   {"unrecognisedPositions", unrecognised}}}};
+  if (meshes) report["totals"]["meshes"] = MeshCountsJson(mesh_total, stl);
   // A path that is no valid UTF-8 is reported with replacement characters, not refused.
   return WithPlatformLineEnds(report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }

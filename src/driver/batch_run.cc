@@ -82,12 +82,37 @@ std::string CountsText(const KindCounts& counts, std::uint64_t unrecognised) {
          Count(unrecognised, "unrecognised position", "unrecognised positions");
 }
 
+// What the meshes kept and dropped, and an STL's want of triangles, which would otherwise be a
+// silent file of none.
+std::string MeshText(const PlannedModel& planned, const ModelResult& result) {
+  const MeshCounts& counts = result.meshCounts;
+  std::string text = "; " + Count(counts.trianglesKept, "triangle", "triangles") + " and " +
+                     Count(counts.segmentsKept, "segment", "segments") + " kept, " +
+                     std::to_string(counts.trianglesDropped) + " and " +
+                     std::to_string(counts.segmentsDropped) + " dropped";
+  if (result.stl && counts.trianglesKept == 0) {
+    text += "; " + planned.stl + " holds no triangle: the drawing has no face";
+    if (result.counts.byKind[KindIndex(EntityKind::kFace)] > 0)
+      text += " with three distinct corners";
+  }
+  return text;
+}
+
 std::string ModelLine(const PlannedModel& planned, const ModelResult& result) {
   std::string line = planned.model;
-  if (!planned.drawing.empty()) line += " -> " + planned.drawing;
+  const char* before = " -> ";
+  for (const std::string* output : {&planned.drawing, &planned.glb, &planned.obj, &planned.stl}) {
+    if (output->empty()) continue;
+    line += before + *output;
+    before = ", ";
+  }
   line += ": ";
-  line += result.converted ? CountsText(result.counts.byKind, result.unrecognisedPositions)
-                           : result.message;
+  if (result.converted) {
+    line += CountsText(result.counts.byKind, result.unrecognisedPositions);
+    if (result.meshes) line += MeshText(planned, result);
+  } else {
+    line += result.message;
+  }
   return line + "\n";
 }
 

@@ -68,7 +68,7 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
     return result;
   }
   std::vector<PendingOutput> outputs;
-  outputs.reserve(3);  // the sinks point into it
+  outputs.reserve(7);  // the sinks point into it
   const auto add_output = [&outputs](const char* kind, const std::string& path) {
     if (path.empty()) return;
     outputs.emplace_back();
@@ -78,6 +78,10 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
     outputs.back().shownPath = path;
   };
   add_output("drawing", planned.drawing);
+  add_output("glb", planned.glb);
+  add_output("obj", planned.obj);
+  add_output("mtl", planned.mtl);
+  add_output("stl", planned.stl);
   add_output("trace", planned.trace);
   add_output("listing", planned.listing);
   bool opened = planned.outputFolder.empty() || platform::MakeFolders(planned.outputFolder);
@@ -111,20 +115,48 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
 
   result.counts.countLayers = count_layers;
   const ByteSink discarding = DiscardingSink();
-  ConversionSinks sinks{.dxf = PendingSink(outputs[0], behind),
+  ConversionSinks sinks{.dxf = discarding,
                         .trace = discarding,
                         .console = discarding,
                         .observer = CountingObserver(result.counts)};
-  for (PendingOutput& output : outputs) {
-    if (output.kind == std::string_view("trace")) sinks.trace = PendingSink(output, behind);
-    if (output.kind == std::string_view("listing")) sinks.console = PendingSink(output, behind);
+  const auto output_of = [&outputs](std::string_view kind) -> PendingOutput* {
+    for (PendingOutput& output : outputs) {
+      if (output.kind == kind) return &output;
+    }
+    return nullptr;
+  };
+  if (PendingOutput* drawing = output_of("drawing")) sinks.dxf = PendingSink(*drawing, behind);
+  if (PendingOutput* trace = output_of("trace")) sinks.trace = PendingSink(*trace, behind);
+  if (PendingOutput* listing = output_of("listing")) sinks.console = PendingSink(*listing, behind);
+  PendingOutput* const stl = output_of("stl");
+  MeshOutputs meshes;
+  result.meshes = !planned.glb.empty() || !planned.obj.empty() || stl != nullptr;
+  result.stl = stl != nullptr;
+  if (result.meshes) {
+    StartMeshes(meshes, !planned.glb.empty() || !planned.obj.empty(),
+                stl != nullptr ? PendingSink(*stl, behind) : ByteSink{}, sinks.observer);
+    sinks.observer = ObserveMeshes(meshes);
   }
   const ConversionOutcome outcome = ConvertModel(FileSource(model), sinks);
   platform::CloseFile(model.file);
   result.unrecognisedPositions = outcome.unrecognisedPositions;
+  bool meshes_written = FlushStl(meshes);
+  // The meshes that need the whole drawing, from its layers; the MTL is named by its file name.
+  const std::string library =
+      planned.mtl.substr(planned.mtl.find_last_of(platform::kPathSeparators) + 1);
+  for (const auto& [kind, grouped] :
+       {std::pair{"glb", GroupedMesh::kGlb}, std::pair{"obj", GroupedMesh::kObj},
+        std::pair{"mtl", GroupedMesh::kMtl}}) {
+    if (PendingOutput* output = output_of(kind)) {
+      meshes_written = WriteGroupedMesh(meshes, grouped, PendingSink(*output, behind), library) &&
+                       meshes_written;
+    }
+  }
   if (behind != nullptr) WaitForWritesBehind(*behind);
+  if (stl != nullptr) meshes_written = FinishStl(meshes, stl->file) && meshes_written;
+  result.meshCounts = meshes.model.counts;
 
-  bool written = !outcome.dxfFailed && !outcome.traceFailed;
+  bool written = !outcome.dxfFailed && !outcome.traceFailed && meshes_written;
   for (PendingOutput& output : outputs) {
     // Every file is closed, whatever became of the others.
     const bool closed = platform::CloseFile(output.file);
@@ -160,6 +192,7 @@ ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& tem
   if (!result.converted) {
     result.counts = EntityCounts{};
     result.unrecognisedPositions = 0;
+    result.meshCounts = MeshCounts{};
   }
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;

@@ -10,12 +10,13 @@
 #include "driver/atomic_output.h"
 #include "driver/batch_plan.h"
 #include "driver/entity_counts.h"
+#include "driver/mesh_outputs.h"
 #include "driver/write_behind.h"
 
 namespace quelmor {
 
 struct WrittenOutput {
-  std::string kind;  // "drawing", "trace" or "listing"
+  std::string kind;  // "drawing", "glb", "obj", "mtl", "stl", "trace" or "listing"
   std::string path;
   std::uint64_t bytes = 0;
 };
@@ -25,6 +26,9 @@ struct ModelResult {
   std::string message;  // why it was not, without a line end
   EntityCounts counts;
   std::uint64_t unrecognisedPositions = 0;
+  bool meshes = false;  // a mesh was asked for: `meshCounts` holds its triangles and segments
+  bool stl = false;     // an STL among them
+  MeshCounts meshCounts;
   std::vector<WrittenOutput> outputs;  // those in place after the run
   double seconds = 0;
 };

@@ -31,6 +31,8 @@ std::string HelpText() {
          "  -r, --recursive       also the sub-folders of each FOLDER, mirrored under DIR\n"
          "  --trace               write each model's trace log as NAME.Dbg.txt\n"
          "  --listing             write each model's console lines as NAME.listing.txt\n"
+         "  --format LIST         write each model in the formats of LIST, comma-separated: dxf\n"
+         "                        (the drawing, the default), glb, obj (with NAME.mtl), stl\n"
          "  -j, --jobs N          convert N models at a time (default: one per hardware thread)\n"
          "  -q, --quiet           print only the models that failed\n"
          "  --report FILE         write a JSON report to FILE (- for standard output)\n"

@@ -83,11 +83,13 @@ void WriteDxfTrailer(OutputWriter& dxf) {
 
 void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end) {
   OutputWriter& dxf = *target.out;
-  const PointText* points = target.points;
-  char* at = PrintAt<kLineHead>(ReserveText(dxf, kMostLine), LayerText(target));
-  at = PointGroupsAt(at, points[start], 0);
-  at = PointGroupsAt(at, points[end], 1);
-  CommitText(dxf, at);
+  if (TakesText(dxf)) {
+    const PointText* points = target.points;
+    char* at = PrintAt<kLineHead>(ReserveText(dxf, kMostLine), LayerText(target));
+    at = PointGroupsAt(at, points[start], 0);
+    at = PointGroupsAt(at, points[end], 1);
+    CommitText(dxf, at);
+  }
   if (target.observer.entity != nullptr) {
     const EntityPoint ends[2] = {target.values[start], target.values[end]};
     Observe(target, EntityKind::kLine, ends, 2);
@@ -97,13 +99,15 @@ void EmitLine(EntityTarget& target, std::int32_t start, std::int32_t end) {
 void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32_t c3,
               std::int32_t c4) {
   OutputWriter& dxf = *target.out;
-  const PointText* points = target.points;
-  char* at = PrintAt<kFaceHead>(ReserveText(dxf, kMostFace), LayerText(target));
-  at = PointGroupsAt(at, points[c1], 0);
-  at = PointGroupsAt(at, points[c2], 1);
-  at = PointGroupsAt(at, points[c3], 2);
-  at = PointGroupsAt(at, points[c4], 3);
-  CommitText(dxf, at);
+  if (TakesText(dxf)) {
+    const PointText* points = target.points;
+    char* at = PrintAt<kFaceHead>(ReserveText(dxf, kMostFace), LayerText(target));
+    at = PointGroupsAt(at, points[c1], 0);
+    at = PointGroupsAt(at, points[c2], 1);
+    at = PointGroupsAt(at, points[c3], 2);
+    at = PointGroupsAt(at, points[c4], 3);
+    CommitText(dxf, at);
+  }
   if (target.observer.entity != nullptr) {
     const EntityPoint corners[4] = {target.values[c1], target.values[c2], target.values[c3],
                                     target.values[c4]};
@@ -113,13 +117,15 @@ void EmitFace(EntityTarget& target, std::int32_t c1, std::int32_t c2, std::int32
 
 void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t count) {
   OutputWriter& dxf = *target.out;
-  const DecimalCounter& layer = LayerText(target);
-  Print<kPolylineHead>(dxf, layer);
-  for (std::size_t i = 0; i < count; ++i) {
-    char* at = PrintAt<kVertexHead>(ReserveText(dxf, kMostVertex), layer);
-    CommitText(dxf, PointGroupsAt(at, target.points[slots[i]], 0));
+  if (TakesText(dxf)) {
+    const DecimalCounter& layer = LayerText(target);
+    Print<kPolylineHead>(dxf, layer);
+    for (std::size_t i = 0; i < count; ++i) {
+      char* at = PrintAt<kVertexHead>(ReserveText(dxf, kMostVertex), layer);
+      CommitText(dxf, PointGroupsAt(at, target.points[slots[i]], 0));
+    }
+    Print<"0\nSEQEND\n8\n0\n">(dxf);
   }
-  Print<"0\nSEQEND\n8\n0\n">(dxf);
   if (target.observer.entity != nullptr) {
     EntityPoint vertices[kMostPolylineVertices];
     const std::size_t n = count < kMostPolylineVertices ? count : kMostPolylineVertices;

@@ -1,5 +1,7 @@
 // The DXF drawing: an empty HEADER section and one ENTITIES section of LINE, 3DFACE and
-// POLYLINE entities. Nothing is held back; each call writes its whole entity.
+// POLYLINE entities. Nothing is held back; each call writes its whole entity, or, for a
+// writer whose sink takes no text (a batch run that asks only for meshes), tells the observer
+// of it alone.
 #ifndef QUELMOR_DXF_DXF_WRITER_H_
 #define QUELMOR_DXF_DXF_WRITER_H_
 

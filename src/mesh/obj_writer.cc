@@ -77,6 +77,13 @@ void WriteObj(const MeshModel& model, OutputWriter& obj, std::string_view librar
       CommitText(obj, at);
     }
     WriteIndexLines(obj, 'f', layer.triangles, 3, first);
+    if (!layer.triangles.empty() && !layer.segments.empty()) {
+      // The segments of a layer with faces too as a group of the same name: readers such as
+      // three's make one kind of geometry per object or group, and would take the faces for
+      // lines. A group starts no object in Blender's or assimp's reading.
+      WriteLayerLine(obj, "g layer ", layer);
+      WriteLayerLine(obj, "usemtl layer_", layer);
+    }
     WriteIndexLines(obj, 'l', layer.segments, 2, first);
     first += layer.positions.size();
   }

@@ -1,7 +1,8 @@
 // The Wavefront OBJ of a drawing's meshes and its material library: per layer with anything kept,
 // an object `layer N` with the material `layer_N`, its welded positions as `v` lines (Y up), its
-// triangles as `f` lines and its segments as `l` lines, in the order of the layers' first
-// entities. The library gives each material the colour the page gives its layer.
+// triangles as `f` lines and its segments as `l` lines (in a group `layer N` of their own when
+// the layer has faces too), in the order of the layers' first entities. The library gives each
+// material the colour the page gives its layer.
 #ifndef QUELMOR_MESH_OBJ_WRITER_H_
 #define QUELMOR_MESH_OBJ_WRITER_H_
 

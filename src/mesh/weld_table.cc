@@ -41,7 +41,9 @@ void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
 
 std::uint32_t Weld(WeldTable& table, std::vector<EntityPoint>& positions,
                    const EntityPoint& point) {
-  if (2 * (positions.size() + 1) > table.slots.size()) Grow(table, positions);
+  // At most three slots in four used: probes stay short, and the table costs 5 to 11 bytes a
+  // position.
+  if (4 * (positions.size() + 1) > 3 * table.slots.size()) Grow(table, positions);
   const std::size_t mask = table.slots.size() - 1;
   for (std::size_t at = Hash(point) & mask;; at = (at + 1) & mask) {
     const std::uint32_t slot = table.slots[at];

@@ -1,6 +1,6 @@
 // The positions of one layer without repeats: a table of open addressing over the layer's own
 // list of positions, which maps each position to its index in that list. It holds only the
-// indices (four bytes a slot, at most half of them used), so that a drawing of many small
+// indices (four bytes a slot, at most three in four of them used), so that a drawing of many small
 // layers, or of one large one, costs little beside its positions.
 #ifndef QUELMOR_MESH_WELD_TABLE_H_
 #define QUELMOR_MESH_WELD_TABLE_H_

@@ -15,7 +15,12 @@ fail() {
 }
 repo=$work/repo
 mkdir -p "$repo/cmake"
-cp "$src/cmake/version.cmake" "$src/cmake/source-commit.txt" "$repo/cmake/"
+cp "$src/cmake/version.cmake" "$repo/cmake/"
+# The record as committed; in an unpacked source archive, where git filled it in, its lines as
+# git archive found them.
+sed -E 's/^commit: [0-9a-f]+$/commit: $Format:%H$/; s/^time: [0-9]+$/time: $Format:%ct$/;
+  s/^describe: .*$/describe: $Format:%(describe:match=v[0-9]*,abbrev=12)$/' \
+  "$src/cmake/source-commit.txt" >"$repo/cmake/source-commit.txt"
 printf 'cmake_minimum_required(VERSION 3.20)\nproject(t VERSION 2.0.0 LANGUAGES NONE)\ninclude(cmake/version.cmake)\n' \
   >"$repo/CMakeLists.txt"
 echo 'cmake/source-commit.txt export-subst' >"$repo/.gitattributes"

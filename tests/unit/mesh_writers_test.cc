@@ -60,9 +60,11 @@ std::string Written(Write write) {
   return bytes;
 }
 
-// A face on layer 3, and on layer -1 two lines, one of them with a fraction in every coordinate.
+// A face and a line on layer 3, and on layer -1 two lines, one of them with a fraction in every
+// coordinate.
 void AddSmallDrawing(Gathered& g) {
   g.Add(EntityKind::kFace, 3, {kA, kB, kC, kD});
+  g.Add(EntityKind::kLine, 3, {kA, {0, 0, 2}});
   g.Add(EntityKind::kLine, -1, {kE, kA});
   g.Add(EntityKind::kLine, -1, {kE, kF});
 }
@@ -76,11 +78,13 @@ TEST(MeshWriters, ObjAndMtlBytes) {
             "# quelmor 1.0.0: the drawing's faces and lines, Y up, one drawing unit per unit\n"
             "mtllib small.mtl\n"
             "o layer 3\nusemtl layer_3\n"
-            "v 0 0 0\nv 1 0 0\nv 1 0 -1\nv 0 0 -1\n"
+            "v 0 0 0\nv 1 0 0\nv 1 0 -1\nv 0 0 -1\nv 0 2 0\n"
             "f 1 2 3\nf 1 3 4\n"
+            "g layer 3\nusemtl layer_3\n"
+            "l 1 5\n"
             "o layer -1\nusemtl layer_-1\n"
             "v 5 3 7\nv 0 0 0\nv 0.5 -1.5 -0.25\n"
-            "l 5 6\nl 5 7\n");
+            "l 6 7\nl 6 8\n");
   const std::string mtl =
       Written([&](OutputWriter& out) { WriteMtl(g.model, out, "quelmor 1.0.0"); });
   EXPECT_EQ(mtl,

@@ -3,16 +3,19 @@
 // same few buffers go round and the memory stays the same.
 //
 // The outputs become Blobs, up to the share of the page's budget for outputs held in memory that
-// the page gives the conversion: handing bytes to a Blob costs about a millisecond per MiB, which
+// the page gives the conversion: handing bytes to a Blob costs time in proportion to them, which
 // the converter's worker would otherwise spend itself, and a few buffers are put together into
 // one Blob (a Blob of several pieces costs less per byte than one per piece). Past that share the
 // rest of each output goes to a file of the page's own storage (the origin's private file
 // system), in the folder the page names for the conversion: outputs of hundreds of MiB held as
 // Blobs fill the browser's store for them (NotReadableError when they are read back), while a
 // file there is read from the disk. Writing to such a file costs about as much as a Blob in a
-// normal window, but four times as much in a private one, which keeps it in memory behind a
-// call to another process for each write. Each output is then a Blob of its pieces in memory
+// normal window, but several times as much in a private one, which keeps it in memory behind a
+// call to another process for each write (bench/RESULTS.md, "outputs past 256 MiB in the page's
+// storage"). Each output is then a Blob of its pieces in memory
 // and its file. Where that storage cannot be had, everything stays in Blobs.
+import { fromKeeper, toKeeper } from './messages.js';
+
 const kGroupBytes = 4 * 1024 * 1024;
 
 // The conversion under way: the folder for its files, the bytes it may keep in memory and has
@@ -23,12 +26,12 @@ function newConversion(folder = null, memoryLeft = Infinity) {
 }
 let conversion = newConversion();
 
-let pending = [[], [], []];
-let pendingBytes = [0, 0, 0];
+const pending = [[], [], []];
+const pendingBytes = [0, 0, 0];
 let blobs = [[], [], []];
 
 function give(buffers) {
-  postMessage({ kind: 'returned', buffers }, buffers);
+  fromKeeper.post(self, 'returned', { buffers }, buffers);
 }
 
 function group(output) {
@@ -102,21 +105,21 @@ async function end() {
       parts[output].push(await file.handle.getFile());
     }
   }
-  postMessage({ kind: 'outputs', blobs: parts.map((pieces) => new Blob(pieces)), inMemory });
+  fromKeeper.post(self, 'outputs', { blobs: parts.map((pieces) => new Blob(pieces)), inMemory });
 }
 
 // One message at a time, in order: a file is opened (which waits) before the bytes for it.
 let work = Promise.resolve();
-onmessage = ({ data }) => {
-  work = work.then(() => {
-    if (data.kind === 'begin') {
-      conversion = newConversion(data.folder, data.memoryLeft);
-      return undefined;
-    }
-    if (data.kind === 'bytes') return bytes(data);
-    return end();
-  }).catch((error) => {
+const inTurn = (step) => (data) => {
+  work = work.then(() => step(data)).catch((error) => {
     // The converter's worker reports it as the conversion's failure.
-    postMessage({ kind: 'failed', message: String(error && error.message ? error.message : error) });
+    fromKeeper.post(self, 'failed', { message: String(error && error.message ? error.message : error) });
   });
 };
+onmessage = toKeeper.receiver({
+  begin: inTurn(({ folder, memoryLeft }) => {
+    conversion = newConversion(folder, memoryLeft);
+  }),
+  bytes: inTurn(bytes),
+  end: inTurn(end),
+});

@@ -49,6 +49,11 @@ after(async () => {
   }
 });
 
+// The console listing's name beside a drawing, as the batch mode's --listing writes it.
+function listingName(dxfName) {
+  return dxfName.replace(/\.dxf$/, '.listing.txt');
+}
+
 // The three downloads of one model, each compared with the native converter's file.
 async function checkDownloads(page, model, { click = true } = {}) {
   const fetchLink = click ? (link) => download(page, link) : linkBytes;
@@ -65,7 +70,7 @@ async function checkDownloads(page, model, { click = true } = {}) {
   assert.equal(trace.name, 'Dbg.txt');
   assert.ok(sameBytes(native.trace, trace.bytes), `${name}: the trace log`);
   const console = await fetchLink(result.locator('a[download][data-output="console"]'));
-  assert.equal(console.name, 'console.txt');
+  assert.equal(console.name, listingName(dxfName), `${name}: the console listing's name`);
   assert.ok(native.stdout.equals(console.bytes), `${name}: the console listing`);
   return native;
 }
@@ -159,8 +164,24 @@ test('every example and 30 generated models: the downloads equal the native outp
     const dxfName = readdirSync(native.directory).find((file) => file.endsWith('.dxf'));
     assert.ok(sameBytes(join(native.directory, dxfName), Buffer.from(zip[`${name}/${dxfName}`])), `zip: ${name} drawing`);
     assert.ok(sameBytes(native.trace, Buffer.from(zip[`${name}/Dbg.txt`])), `zip: ${name} trace`);
-    assert.ok(native.stdout.equals(Buffer.from(zip[`${name}/console.txt`])), `zip: ${name} console`);
+    assert.ok(native.stdout.equals(Buffer.from(zip[`${name}/${listingName(dxfName)}`])), `zip: ${name} console`);
   }
+});
+
+test('the console listing has the name and the bytes that the batch mode gives it', async () => {
+  const directory = mkdtempSync(join(tmpdir(), 'quelmor-listing-'));
+  scratch.push(directory);
+  // A name with a dot before its extension: the drawing's name ends at the first one.
+  const model = join(directory, 'cube.v2.mdl');
+  writeFileSync(model, readFileSync(join(root, 'examples/cube.mdl')));
+  execFileSync(binary, ['--batch', '--listing', '-q', '-o', join(directory, 'out'), model], { stdio: 'ignore' });
+  const [listing] = readdirSync(join(directory, 'out')).filter((file) => file.endsWith('.listing.txt'));
+  const { page } = await newPage();
+  await page.setInputFiles('#files', [model]);
+  await waitForResults(page, ['cube.v2.mdl']);
+  const shown = await download(page, card(page, 'cube.v2.mdl').locator('a[download][data-output="console"]'));
+  assert.equal(shown.name, listing);
+  assert.ok(sameBytes(join(directory, 'out', listing), shown.bytes), 'the listing\'s bytes');
 });
 
 test('the view draws the model, and two models look different', async () => {
@@ -392,7 +413,7 @@ function checkZip(zipPath, models) {
     const dxfName = readdirSync(native.directory).find((file) => file.endsWith('.dxf'));
     assert.ok(sameBytes(join(native.directory, dxfName), Buffer.from(zip[`${name}/${dxfName}`])), `zip: ${name} drawing`);
     assert.ok(sameBytes(native.trace, Buffer.from(zip[`${name}/Dbg.txt`])), `zip: ${name} trace`);
-    assert.ok(native.stdout.equals(Buffer.from(zip[`${name}/console.txt`])), `zip: ${name} console`);
+    assert.ok(native.stdout.equals(Buffer.from(zip[`${name}/${listingName(dxfName)}`])), `zip: ${name} console`);
     rmSync(native.directory, { recursive: true, force: true });
   }
 }

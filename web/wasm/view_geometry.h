@@ -5,11 +5,10 @@
 // so that memory stays bounded whatever the drawing's size.
 //
 // Faces and segments are kept in the order written, each kind in blocks of a fixed size with the
-// runs of one layer among them: a drawing of thousands of layers (the dense workload has 18,000)
-// then costs no more than one of a few, growing never copies what is held (fresh memory is
-// dear: each page of it touched the first time costs about a microsecond here), and the page
-// takes the geometry a block at a time. Entities come in runs of one layer (a vertex list's), so
-// the layer before is looked up first.
+// runs of one layer among them: a drawing of thousands of layers then costs no more than one of
+// a few, growing never copies what is held (fresh memory is dear: bench/RESULTS.md, "the view's
+// geometry in blocks"), and the page takes the geometry a block at a time. Entities come in runs
+// of one layer (a vertex list's), so the layer before is looked up first.
 #pragma once
 
 #include <cstddef>
@@ -22,16 +21,19 @@
 
 namespace quelmor::web {
 
-// Segments and faces drawn at most; past it, an even sample of them. A million faces are 48 MB
-// of corners here, and about twice that in the page's view with its indices.
+// Segments and faces drawn at most; past it, an even sample of them. A face is 48 bytes of
+// corners here, and about twice that in the page's view with its indices.
 inline constexpr std::uint64_t kViewBudget = 1'000'000;
 
 // Faces or segments in a block.
 inline constexpr std::size_t kBlockItems = 65536;
 
+// The kinds of EntityKind, each counted on every layer.
+inline constexpr std::size_t kEntityKinds = 3;
+
 struct ViewLayer {
   std::int64_t name = 0;
-  std::uint64_t counts[3] = {0, 0, 0};  // by EntityKind
+  std::uint64_t counts[kEntityKinds] = {};  // by EntityKind
 };
 
 // The faces (four corners of x, y, z: a triangle's fourth is its first again) or the segments

@@ -29,7 +29,14 @@ void quelmor_js_write(int output, const char* data, std::size_t size);
 
 namespace {
 
+// Lines of the trace log and of the console listing kept for the page to show.
 constexpr std::size_t kPreviewLines = 1000;
+
+// The entities' names in the drawing, by EntityKind: the order of the counts in the table of
+// layers.
+constexpr const char* kEntityKindNames[quelmor::web::kEntityKinds] = {"LINE", "3DFACE", "POLYLINE"};
+static_assert(static_cast<std::size_t>(quelmor::EntityKind::kPolyline) + 1 ==
+              quelmor::web::kEntityKinds);
 
 // One output as it goes by: its line count, and its text up to the end of its first lines.
 struct OutputTally {
@@ -40,8 +47,8 @@ struct OutputTally {
 };
 
 // The line ends in [data, end): eight bytes at a time, as the WebAssembly build does not
-// vectorise the plain count, and the console and trace outputs run to hundreds of MiB (the page
-// on the 16 MiB garbage model: 341 ms with the plain count, 323 ms with this; bench/RESULTS.md).
+// vectorise the plain count, and the console and trace outputs run to hundreds of MiB
+// (bench/RESULTS.md, "What changed, and what each step gave").
 std::uint64_t CountLineEnds(const char* data, const char* end) {
   std::uint64_t count = 0;
   if (quelmor::kPlainText) return static_cast<std::uint64_t>(std::count(data, end, '\n'));
@@ -136,18 +143,37 @@ double quelmor_line_count(const WebConversion* conversion, int output) {
   return static_cast<double>(tally.lineEnds + (tally.openLine ? 1 : 0));
 }
 
+// What the page shows of an output: its first this many lines (the whole of a shorter one).
+std::size_t quelmor_preview_lines() {
+  return kPreviewLines;
+}
+
+// Segments and faces the view keeps at most unless the page names another budget.
+double quelmor_view_budget() {
+  return static_cast<double>(quelmor::web::kViewBudget);
+}
+
+// The kinds of entity counted, and each one's name in the drawing, in the table's order.
+std::size_t quelmor_entity_kinds() {
+  return quelmor::web::kEntityKinds;
+}
+
+const char* quelmor_entity_kind_name(std::size_t kind) {
+  return kind < quelmor::web::kEntityKinds ? kEntityKindNames[kind] : "";
+}
+
 // The view: its layers in the order of their first entity, each one's name and its exact count
-// of each kind (0 LINE, 1 3DFACE, 2 POLYLINE), four numbers a layer, in a table made by the call;
-// and the faces (1: four corners each) or segments (0: two ends) kept, in blocks, with their
-// runs of one layer (layer, items).
+// of each kind (in the order of quelmor_entity_kind_name), 1 + quelmor_entity_kinds() numbers a
+// layer, in a table made by the call; and the faces (1: four corners each) or segments (0: two
+// ends) kept, in blocks, with their runs of one layer (layer, items).
 const double* quelmor_view_layer_table(WebConversion* conversion) {
   conversion->layerTable.clear();
-  conversion->layerTable.reserve(conversion->view.layers.size() * 4);
+  conversion->layerTable.reserve(conversion->view.layers.size() * (1 + quelmor::web::kEntityKinds));
   for (const quelmor::web::ViewLayer& layer : conversion->view.layers) {
-    conversion->layerTable.insert(
-        conversion->layerTable.end(),
-        {static_cast<double>(layer.name), static_cast<double>(layer.counts[0]),
-         static_cast<double>(layer.counts[1]), static_cast<double>(layer.counts[2])});
+    conversion->layerTable.push_back(static_cast<double>(layer.name));
+    for (const std::uint64_t count : layer.counts) {
+      conversion->layerTable.push_back(static_cast<double>(count));
+    }
   }
   return conversion->layerTable.data();
 }

@@ -1,0 +1,141 @@
+// A file's card and its row in the list of files: its state, its progress, and once done its
+// outputs to download, its entity counts and the first lines of its trace log and console
+// listing. The job, one per file of the list, holds the card's parts.
+import { countsSection, layersOf } from './counts.js';
+import { announce, describeBytes, element } from './dom.js';
+import { addOutputLinks, probeOutputs } from './downloads.js';
+
+// The card of `file` and its row, added to `results` and to the list's `rows`; their details
+// start open when `open`.
+export function newJob(file, { results, rows, open }) {
+  const name = file.name;
+  const card = element('article', { className: 'model', dataset: { model: name } });
+  const progress = element('progress', { max: Math.max(file.size, 1), value: 0 });
+  progress.setAttribute('aria-label', `Progress of ${name}`);
+  const status = element('span', { className: 'status' }, 'waiting');
+  const cancel = element('button', { type: 'button', className: 'button cancel' }, 'Cancel');
+  cancel.setAttribute('aria-label', `Cancel ${name}`);
+  const message = element('p', { className: 'message' });
+  const links = element('p', { className: 'outputs' });
+  const details = element('details', { className: 'details', open });
+  details.append(element('summary', {}, `Counts, trace log and console of ${name}`));
+  card.append(
+    element('h2', {}, name, ` (${describeBytes(file.size)})`),
+    element('div', { className: 'progress' }, progress, ' ', status, ' ', cancel),
+    message,
+    links,
+    details,
+  );
+  results.append(card);
+  const stateCell = element('td', { className: 'state' }, 'waiting');
+  const timeCell = element('td', { className: 'time' });
+  const showButton = element('button', { type: 'button', className: 'show', disabled: true }, 'Show');
+  showButton.setAttribute('aria-label', `Show ${name} in the 3D view`);
+  const row = element('tr', { dataset: { file: name } },
+    element('td', { className: 'name' }, name), element('td', {}, describeBytes(file.size)), stateCell, timeCell,
+    element('td', {}, showButton));
+  rows.append(row);
+  const job = {
+    file, card, row, stateCell, timeCell, showButton, progress, status, cancel, message, links, details,
+    state: null, outputs: null, urls: [], shown: null,
+  };
+  setState(job, 'waiting');
+  return job;
+}
+
+function setState(job, state, text = state) {
+  job.state = state;
+  job.card.dataset.state = state;
+  job.row.dataset.state = state;
+  job.stateCell.textContent = text;
+}
+
+export function showStarted(job) {
+  setState(job, 'converting', 'converting…');
+  job.status.textContent = 'converting…';
+}
+
+export function showProgress(job, { scanned, size }) {
+  job.progress.value = scanned;
+  job.card.dataset.scanned = scanned;
+  job.status.textContent = `${describeBytes(scanned)} of ${describeBytes(size)}`;
+}
+
+export function showCancelled(job) {
+  job.cancel.remove();
+  job.progress.remove();
+  job.status.textContent = 'cancelled';
+  job.message.textContent = 'Cancelled: nothing was kept of this file.';
+  setState(job, 'cancelled');
+}
+
+export function showFailed(job, reason) {
+  job.cancel.remove();
+  job.status.textContent = 'failed';
+  job.message.textContent =
+    `The conversion of this file failed in the browser (${reason}). ` +
+    'The page goes on working: you can convert the next file.';
+  setState(job, 'failed');
+  announce(`${job.file.name}: failed.`);
+}
+
+function noRecordsMessage(size) {
+  if (size === 0) return 'The file is empty: no model records were found.';
+  if (size <= 6002) {
+    return `The file holds only ${size} bytes and model records start after byte 6000: no model records were found.`;
+  }
+  return 'Nothing to show: no model records were found in this file, so its drawing holds no entities.';
+}
+
+// The first lines of an output, folded, and how many more it has.
+function previewBlock(title, output) {
+  const lines = output.preview.replace(/\r\n/g, '\n');
+  const left = output.lines - output.previewLines;
+  const details = element('details', { open: output.lines > 0 && output.lines <= 40 });
+  details.append(
+    element('summary', {}, `${title}: ${output.lines} lines, ${describeBytes(output.size)}`),
+    element('pre', {}, lines),
+    element('p', { className: 'left-out' }, left > 0 ? `${left} more lines not shown.` : 'All lines shown.'),
+  );
+  details.dataset.preview = title;
+  details.dataset.linesLeftOut = left;
+  return details;
+}
+
+// The converter's `done` message for the job: its outputs, counts and previews. The view's
+// layers are kept in job.shown, for the geometry that follows.
+export function showDone(job, data, pageMilliseconds) {
+  const { card, message } = job;
+  const name = job.file.name;
+  job.cancel.remove();
+  job.progress.value = job.progress.max;
+  card.dataset.milliseconds = data.milliseconds;
+  card.dataset.pageMilliseconds = pageMilliseconds;
+  card.dataset.wasmBytes = data.memoryBytes;
+  job.inMemory = data.inMemory;
+  addOutputLinks(job, data.outputs);
+
+  const { primitives, shownPrimitives } = data.view;
+  const layers = layersOf(data.view.layerTable, data.view.kinds);
+  job.shown = { layers, pieces: null, primitives, shownPrimitives };
+  card.dataset.primitives = primitives;
+  card.dataset.shownPrimitives = shownPrimitives;
+  job.details.append(countsSection(layers, primitives, shownPrimitives), previewBlock('Trace log', data.outputs.trace),
+    previewBlock('Console', data.outputs.console));
+  if (data.outputs.trace.size === 0) {
+    message.textContent = noRecordsMessage(data.size);
+    card.dataset.records = 'none';
+  }
+  probeOutputs(job);
+  const time = `${data.milliseconds.toFixed(0)} ms`;
+  job.status.textContent = `done in ${time}`;
+  job.timeCell.textContent = time;
+  setState(job, 'done');
+  announce(`${name}: done in ${time}.`);
+}
+
+// Takes the card and its row off the page.
+export function removeCard(job) {
+  job.card.remove();
+  job.row.remove();
+}

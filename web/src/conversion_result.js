@@ -1,0 +1,111 @@
+// What the converter's worker takes out of a finished conversion for the page: the outputs (their
+// names, Blobs, sizes, line counts and first lines), the counts by kind and layer, and the view's
+// geometry, a piece at a time.
+
+// The outputs by their place in the converter: 0 the drawing, 1 the trace log, 2 the console
+// listing.
+const kOutputs = ['dxf', 'trace', 'console'];
+
+function text(quelmor, pointer, size) {
+  return new TextDecoder('latin1').decode(quelmor.HEAPU8.subarray(pointer, pointer + size));
+}
+
+// A string the converter made with malloc, freed.
+function takeString(quelmor, pointer) {
+  const value = quelmor.UTF8ToString(pointer);
+  quelmor._free(pointer);
+  return value;
+}
+
+// The outputs' names: the drawing's as the command line derives it from the model's name, the
+// trace log's as a single run writes it, and the console listing's as the batch mode writes it,
+// the drawing's name with .listing.txt for .dxf.
+function outputNames(quelmor, modelName) {
+  const nameBytes = quelmor.lengthBytesUTF8(modelName) + 1;
+  const nameIn = quelmor._malloc(nameBytes);
+  quelmor.stringToUTF8(modelName, nameIn, nameBytes);
+  const dxf = takeString(quelmor, quelmor._quelmor_output_name(nameIn));
+  quelmor._free(nameIn);
+  return { dxf, trace: 'Dbg.txt', console: `${dxf.replace(/\.dxf$/, '')}.listing.txt` };
+}
+
+// The counts by kind and layer, exact, as a table of numbers, a layer's name and then its count
+// of each kind (in the order of `kinds`), given away whole: as objects, the layers of a drawing
+// of thousands took long to go to the page (bench/RESULTS.md, "the view's geometry in blocks, the
+// counts as one table"). And
+// the share of the drawing's segments and faces that the view keeps.
+function countsOf(quelmor, conversion) {
+  const kinds = Array.from({ length: quelmor._quelmor_entity_kinds() }, (_, kind) =>
+    quelmor.UTF8ToString(quelmor._quelmor_entity_kind_name(kind)));
+  // Making the table may grow the memory, which detaches the views of it made before.
+  const tableAt = quelmor._quelmor_view_layer_table(conversion) / 8;
+  const count = quelmor._quelmor_view_layers(conversion);
+  return {
+    kinds,
+    layerTable: quelmor.HEAPF64.slice(tableAt, tableAt + count * (1 + kinds.length)),
+    primitives: quelmor._quelmor_view_primitives(conversion, 0),
+    shownPrimitives: quelmor._quelmor_view_primitives(conversion, 1),
+  };
+}
+
+// The fields of the page's `done` message but its id and times: the outputs as the keeper made
+// them (`blobs`) with the sizes handed to it, and the counts.
+export function resultOf(quelmor, conversion, { name, blobs, sizes }) {
+  const names = outputNames(quelmor, name);
+  const previewLines = quelmor._quelmor_preview_lines();
+  const outputs = {};
+  kOutputs.forEach((output, index) => {
+    const entry = { name: names[output], blob: blobs[index], size: sizes[index] };
+    if (index > 0) {
+      entry.lines = quelmor._quelmor_line_count(conversion, index);
+      entry.previewLines = Math.min(entry.lines, previewLines);
+      entry.preview = text(
+        quelmor,
+        quelmor._quelmor_preview_data(conversion, index),
+        quelmor._quelmor_preview_size(conversion, index),
+      );
+    }
+    outputs[output] = entry;
+  });
+  const view = countsOf(quelmor, conversion);
+  return {
+    outputs,
+    view,
+    unrecognised: quelmor._quelmor_unrecognised_positions(conversion),
+    memoryBytes: quelmor.HEAPU8.length,
+  };
+}
+
+// The geometry kept for the view, in pieces: a piece is one of the converter's blocks of faces
+// (or segments) in the order written, copied out of its memory once and given away to `send`
+// (so that the worker holds one at a time), with the runs of one layer in it ([layer, first
+// corner, corners]).
+export function sendGeometry(quelmor, conversion, send) {
+  const blockItems = quelmor._quelmor_view_block_items();
+  for (const faces of [1, 0]) {
+    const corners = faces ? 4 : 2;
+    const items = quelmor._quelmor_view_items(conversion, faces);
+    const runCount = quelmor._quelmor_view_run_count(conversion, faces);
+    const runsAt = quelmor._quelmor_view_runs(conversion, faces) / 4;
+    const runs = quelmor.HEAPU32.subarray(runsAt, runsAt + runCount * 2);
+    let run = 0;
+    let runFirst = 0; // the run's first item
+    for (let block = 0; block * blockItems < items; ++block) {
+      const first = block * blockItems;
+      const end = Math.min(items, first + blockItems);
+      const at = quelmor._quelmor_view_block(conversion, faces, block) / 4;
+      const floats = quelmor.HEAPF32.slice(at, at + (end - first) * corners * 3);
+      // The runs within the block, cut at its ends.
+      const ranges = [];
+      for (; run < runCount; ++run) {
+        const runEnd = runFirst + runs[run * 2 + 1];
+        const from = Math.max(runFirst, first);
+        const to = Math.min(runEnd, end);
+        if (to > from) ranges.push([runs[run * 2], (from - first) * corners, (to - from) * corners]);
+        if (runEnd > end) break;
+        runFirst = runEnd;
+      }
+      send({ faces: faces === 1, floats, ranges }, [floats.buffer]);
+    }
+  }
+}

@@ -1,0 +1,64 @@
+// A file's outputs to download: a link on its card for each, checked to be whole where the
+// browser may have failed to keep it, and the downloads the view's toolbar makes.
+import { announce, describeBytes, element } from './dom.js';
+
+// The browser may fail to keep an output whole (its storage for Blobs is full, as can happen with
+// outputs of hundreds of MiB in a private window): its last byte is read back at once, so that
+// the card says so instead of offering a download that fails. Not for small outputs, which
+// cannot fill that storage, and whose probes would cost the page's thread time for every file.
+const kProbeFromBytes = 1024 * 1024;
+
+// The links to the converter's outputs ({ dxf, trace, console }, each with its name, Blob and
+// size); job.outputs keeps them for the zip.
+export function addOutputLinks(job, outputs) {
+  job.outputs = {};
+  for (const [output, { name, blob, size }] of Object.entries(outputs)) {
+    const url = URL.createObjectURL(blob);
+    job.urls.push(url);
+    job.outputs[output] = { name, blob };
+    const link = element('a', { href: url, download: name, dataset: { output } });
+    link.textContent = `${name} (${describeBytes(size)})`;
+    link.setAttribute('aria-label', `Download ${name} of ${job.file.name} (${describeBytes(size)})`);
+    job.links.append(link);
+  }
+}
+
+export async function probeOutputs(job) {
+  const lost = [];
+  let reason = '';
+  for (const link of job.links.querySelectorAll('a[data-output]')) {
+    const output = job.outputs?.[link.dataset.output];
+    if (!output || output.blob.size < kProbeFromBytes) continue;
+    try {
+      await output.blob.slice(output.blob.size - 1).arrayBuffer();
+    } catch (error) {
+      link.dataset.broken = 'true';
+      link.removeAttribute('href');
+      lost.push(output.name);
+      reason = error.name;
+    }
+  }
+  if (lost.length === 0) return;
+  job.card.dataset.broken = 'true';
+  job.message.textContent = `The browser could not keep ${lost.join(', ')} of this file (${reason}): its storage for ` +
+    'downloads is probably full. Download what you need of the other files, clear the list and convert this file again, ' +
+    'or use the command line.';
+  announce(`${job.file.name}: an output could not be kept.`);
+}
+
+// Lets go of the job's outputs and their links' addresses.
+export function releaseOutputs(job) {
+  for (const url of job.urls) URL.revokeObjectURL(url);
+  job.urls = [];
+  job.outputs = null;
+}
+
+// Downloads `blob` as `name`.
+export function downloadBlob(blob, name) {
+  const url = URL.createObjectURL(blob);
+  const link = element('a', { href: url, download: name });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}

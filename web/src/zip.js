@@ -1,0 +1,117 @@
+// The zip of every converted file's outputs, a folder per model, made when asked for. The zip is
+// a Blob put together from its headers and from the outputs' own Blobs, each whole, so no output
+// is copied: each is read once, a piece at a time, for its checksum only. Not slices of them:
+// chromium copies the bytes of a slice of a Blob held in memory, and the zip of hundreds of MiB
+// of outputs so held then failed with NotReadableError (bench/RESULTS.md, "outputs past 256 MiB
+// in the page's storage"). Small outputs are compressed (their compressed bytes are new, and
+// few).
+import { Zip, ZipDeflate, ZipPassThrough } from 'fflate';
+import { announce, describeBytes } from './dom.js';
+
+const kZipPieceBytes = 4 * 1024 * 1024;
+const kDeflateLimitBytes = 1024 * 1024;
+
+// The zip's state: its link, its status line and its button (Download all), and the zip being
+// made, which a newer one (or a change of the list) stops.
+export function createZip({ link, status, button }) {
+  return { link, status, button, run: 0 };
+}
+
+// The list changed: the zip made, or being made, is let go of.
+export function invalidateZip(zip) {
+  ++zip.run;
+  const { link, status, button } = zip;
+  if (link.href) URL.revokeObjectURL(link.href);
+  link.removeAttribute('href');
+  link.hidden = true;
+  status.hidden = true;
+  button.disabled = false;
+}
+
+// Makes the zip of the outputs of `jobs` (those done), and starts its download.
+export async function buildZip(zip, jobs) {
+  const run = ++zip.run;
+  const { link: zipLink, status: zipStatus, button: allButton } = zip;
+  const entries = jobs.filter((job) => job.outputs);
+  const total = entries.reduce((sum, job) => sum + Object.values(job.outputs).reduce((s, o) => s + o.blob.size, 0), 0);
+  allButton.disabled = true;
+  zipStatus.hidden = false;
+  zipStatus.dataset.state = 'building';
+  zipStatus.textContent = `Making the zip of ${entries.length} files: 0 %`;
+  const parts = [];
+  let zipError = null;
+  // Pieces of an output pushed as they are: the zip takes the output's whole Blob for its first
+  // piece instead, and nothing for the others.
+  const stand = new Map();
+  const archive = new Zip((error, chunk) => {
+    if (error) {
+      zipError = error;
+      return;
+    }
+    if (stand.has(chunk)) {
+      const whole = stand.get(chunk);
+      stand.delete(chunk);
+      if (whole) parts.push(whole);
+    } else {
+      parts.push(chunk);
+    }
+  });
+  try {
+    const folders = new Map();
+    let done = 0;
+    let lastTold = 0;
+    for (const job of entries) {
+      let folder = job.file.name;
+      const seen = folders.get(folder) ?? 0;
+      folders.set(folder, seen + 1);
+      if (seen > 0) folder = `${folder} (${seen + 1})`;
+      for (const output of Object.values(job.outputs)) {
+        const { blob } = output;
+        const path = `${folder}/${output.name}`;
+        const stored = blob.size > kDeflateLimitBytes;
+        const file = stored ? new ZipPassThrough(path) : new ZipDeflate(path, { level: 6 });
+        archive.add(file);
+        // One piece at a time, in order: the next is read only when this one is in.
+        for (let offset = 0; offset < blob.size || offset === 0; offset += kZipPieceBytes) {
+          const end = Math.min(blob.size, offset + kZipPieceBytes);
+          let piece;
+          try {
+            piece = new Uint8Array(await blob.slice(offset, end).arrayBuffer());
+          } catch (error) {
+            throw new Error(`${path} could not be read back at byte ${offset} (${error.name}: ${error.message})`);
+          }
+          if (run !== zip.run) return;
+          if (stored) stand.set(piece, offset === 0 ? blob : null);
+          file.push(piece, end >= blob.size);
+          if (zipError) throw zipError;
+          done += end - offset;
+          if (performance.now() - lastTold > 100) {
+            lastTold = performance.now();
+            zipStatus.textContent = `Making the zip of ${entries.length} files: ${total ? Math.floor((100 * done) / total) : 100} %`;
+          }
+        }
+      }
+    }
+    archive.end();
+    if (zipError) throw zipError;
+  } catch (error) {
+    if (run !== zip.run) return;
+    zipStatus.dataset.state = 'failed';
+    zipStatus.textContent = `The zip could not be made: ${error && error.message ? error.message : error}. ` +
+      'The download links shown on the cards still work.';
+    announce('The zip could not be made.');
+    allButton.disabled = false;
+    return;
+  }
+  const blob = new Blob(parts, { type: 'application/zip' });
+  zipLink.href = URL.createObjectURL(blob);
+  zipLink.dataset.files = entries.length;
+  zipLink.dataset.size = blob.size;
+  zipLink.textContent = `quelmor-outputs.zip (${describeBytes(blob.size)})`;
+  zipLink.hidden = false;
+  zipStatus.dataset.state = 'done';
+  zipStatus.textContent = `The zip of ${entries.length} files is ready (${describeBytes(blob.size)}); its download has started.`;
+  announce('The zip is ready.');
+  allButton.disabled = false;
+  zipLink.click();
+}
