@@ -29,7 +29,7 @@ for text in LICENSE.txt README.txt THIRD-PARTY.txt; do
 done
 grep -q -F "quelmor $version" "$page/README.txt" || fail "$name.zip's README.txt does not name $version"
 maps=$(cd "$page" && find . \( -name '*.map' -print \) -o \( -type f -exec grep -l sourceMappingURL {} + \) |
-  head -3)
+  head -3 || true)
 [ -z "$maps" ] || fail "$name.zip holds source maps or points to them: $maps"
 for component in 'emscripten runtime' 'libc++'; do
   grep -q -F "$component" "$page/THIRD-PARTY.txt" || fail "THIRD-PARTY.txt does not name $component"
