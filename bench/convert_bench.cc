@@ -33,10 +33,11 @@ void BM_ConvertModel(benchmark::State& state, WorkloadKind kind) {
   std::uint64_t console = 0;
   for (auto _ : state) {
     dxf = trace = console = 0;
-    MemoryInput input{.data = model.data(), .size = model.size()};
-    const ConversionSinks sinks{
-        .dxf = CountingSink(dxf), .trace = CountingSink(trace), .console = CountingSink(console)};
-    benchmark::DoNotOptimize(ConvertModel(MemorySource(input), sinks));
+    test::MemoryInput input{.data = model.data(), .size = model.size()};
+    const ConversionSinks sinks{.dxf = test::CountingSink(dxf),
+                                .trace = test::CountingSink(trace),
+                                .console = test::CountingSink(console)};
+    benchmark::DoNotOptimize(ConvertModel(test::MemorySource(input), sinks));
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(model.size()));
   state.counters["out_bytes_per_in_byte"] =

@@ -14,7 +14,7 @@ namespace {
 
 struct WriterFixture {
   std::uint64_t written = 0;
-  OutputWriter dxf{.sink = CountingSink(written)};
+  OutputWriter dxf{.sink = test::CountingSink(written)};
   std::unique_ptr<VertexTable> table = std::make_unique<VertexTable>();
   EntityTarget target{.out = &dxf, .points = table->text, .layer = 123456};
 

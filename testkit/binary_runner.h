@@ -1,7 +1,7 @@
 // Runs the real converter in a scratch directory, as a user would from a shell, but without a
 // controlling terminal so that a failing run does not wait for a key.
-#ifndef QUELMOR_TESTS_BINARY_RUNNER_H_
-#define QUELMOR_TESTS_BINARY_RUNNER_H_
+#ifndef QUELMOR_TESTKIT_BINARY_RUNNER_H_
+#define QUELMOR_TESTKIT_BINARY_RUNNER_H_
 
 #include <filesystem>
 #include <optional>
@@ -62,4 +62,4 @@ RunResult RunConverter(const std::filesystem::path& directory,
 
 }  // namespace quelmor::test
 
-#endif  // QUELMOR_TESTS_BINARY_RUNNER_H_
+#endif  // QUELMOR_TESTKIT_BINARY_RUNNER_H_

@@ -9,7 +9,7 @@
 #include "memory_io.h"
 #include "model/convert_model.h"
 
-namespace quelmor::fuzz {
+namespace quelmor::test {
 namespace {
 
 // The model's bytes as the scan sees them: zero past the end of the file.
@@ -500,4 +500,4 @@ std::string ConvertAndCheck(std::span<const std::uint8_t> model, const BufferSiz
   return "";
 }
 
-}  // namespace quelmor::fuzz
+}  // namespace quelmor::test

@@ -2,8 +2,8 @@
 // DXF document of well-formed entities, trace lines in their templates at strictly increasing
 // positions that really hold their records, console lines that name the bytes they report, and
 // output bounded by the input's size. Shared by the fuzz target and the replay of its findings.
-#ifndef QUELMOR_FUZZ_CONVERSION_INVARIANTS_H_
-#define QUELMOR_FUZZ_CONVERSION_INVARIANTS_H_
+#ifndef QUELMOR_TESTKIT_CONVERSION_INVARIANTS_H_
+#define QUELMOR_TESTKIT_CONVERSION_INVARIANTS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 #include "model/convert_model.h"
 
-namespace quelmor::fuzz {
+namespace quelmor::test {
 
 // Output bytes (all three outputs together) allowed per input byte, counted as K × (size + 1).
 // The densest record is a 0x2A face list of 255 corners: 524 bytes that write 253 3DFACE
@@ -41,6 +41,6 @@ std::string CheckConversionInvariants(std::span<const std::uint8_t> model,
 // there is none.
 std::string ConvertAndCheck(std::span<const std::uint8_t> model, const BufferSizes& buffers = {});
 
-}  // namespace quelmor::fuzz
+}  // namespace quelmor::test
 
-#endif  // QUELMOR_FUZZ_CONVERSION_INVARIANTS_H_
+#endif  // QUELMOR_TESTKIT_CONVERSION_INVARIANTS_H_

@@ -1,6 +1,6 @@
 // Runs the conversion over a model held in memory and keeps all three outputs.
-#ifndef QUELMOR_TESTS_CONVERT_IN_MEMORY_H_
-#define QUELMOR_TESTS_CONVERT_IN_MEMORY_H_
+#ifndef QUELMOR_TESTKIT_CONVERT_IN_MEMORY_H_
+#define QUELMOR_TESTKIT_CONVERT_IN_MEMORY_H_
 
 #include <cstdint>
 #include <string>
@@ -28,4 +28,4 @@ inline Outputs ConvertInMemory(const std::vector<std::uint8_t>& model) {
 
 }  // namespace quelmor::test
 
-#endif  // QUELMOR_TESTS_CONVERT_IN_MEMORY_H_
+#endif  // QUELMOR_TESTKIT_CONVERT_IN_MEMORY_H_

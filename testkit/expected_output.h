@@ -1,7 +1,7 @@
 // What the converter's outputs must read, built independently of the converter: numbers come
 // from the C library's own printf, line ends are added here.
-#ifndef QUELMOR_TESTS_EXPECTED_OUTPUT_H_
-#define QUELMOR_TESTS_EXPECTED_OUTPUT_H_
+#ifndef QUELMOR_TESTKIT_EXPECTED_OUTPUT_H_
+#define QUELMOR_TESTKIT_EXPECTED_OUTPUT_H_
 
 #include <cstdint>
 #include <cstdio>
@@ -68,4 +68,4 @@ inline std::string DxfDocument(const std::string& entities) {
 
 }  // namespace quelmor::test
 
-#endif  // QUELMOR_TESTS_EXPECTED_OUTPUT_H_
+#endif  // QUELMOR_TESTKIT_EXPECTED_OUTPUT_H_

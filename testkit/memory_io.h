@@ -9,7 +9,7 @@
 
 #include "base/byte_io.h"
 
-namespace quelmor {
+namespace quelmor::test {
 
 struct MemoryInput {
   const std::uint8_t* data = nullptr;
@@ -53,6 +53,6 @@ inline ByteSink CountingSink(std::uint64_t& count) {
                   }};
 }
 
-}  // namespace quelmor
+}  // namespace quelmor::test
 
 #endif  // QUELMOR_TESTKIT_MEMORY_IO_H_

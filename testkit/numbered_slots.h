@@ -1,7 +1,7 @@
 // A vertex list whose points tell which slot they stand in: after it, slot k holds the drawing
 // point (k, -10k, 100k), so every corner in a drawing names the slot it came from.
-#ifndef QUELMOR_TESTS_NUMBERED_SLOTS_H_
-#define QUELMOR_TESTS_NUMBERED_SLOTS_H_
+#ifndef QUELMOR_TESTKIT_NUMBERED_SLOTS_H_
+#define QUELMOR_TESTKIT_NUMBERED_SLOTS_H_
 
 #include <vector>
 
@@ -26,4 +26,4 @@ inline DxfPoint P(int slot) {
 
 }  // namespace quelmor::test
 
-#endif  // QUELMOR_TESTS_NUMBERED_SLOTS_H_
+#endif  // QUELMOR_TESTKIT_NUMBERED_SLOTS_H_

@@ -1,8 +1,8 @@
 // A model of any size, up to the end of the 64-bit positions, that exists only as a rule: zero
 // bytes, but for a few stretches of chosen bytes at chosen offsets. The scan starts where the
 // test says, as if the bytes before had been passed over.
-#ifndef QUELMOR_TESTS_VIRTUAL_MODEL_H_
-#define QUELMOR_TESTS_VIRTUAL_MODEL_H_
+#ifndef QUELMOR_TESTKIT_VIRTUAL_MODEL_H_
+#define QUELMOR_TESTKIT_VIRTUAL_MODEL_H_
 
 #include <algorithm>
 #include <cstdint>
@@ -61,4 +61,4 @@ inline Outputs ScanVirtualModel(VirtualModel& model, std::uint64_t start) {
 
 }  // namespace quelmor::test
 
-#endif  // QUELMOR_TESTS_VIRTUAL_MODEL_H_
+#endif  // QUELMOR_TESTKIT_VIRTUAL_MODEL_H_

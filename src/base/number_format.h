@@ -27,8 +27,8 @@ namespace number_detail {
 // The largest coordinate magnitude that vertex lists store, and the digits of every whole
 // number up to it: characters in bytes 0 to 4, their count in byte 7. A coordinate then costs
 // one look-up instead of a chain of divisions, as in fmt's table of digit pairs, here for whole
-// numbers. With std::to_chars in its place, convert_bench's dense model takes 86 % longer and
-// mixed 46 % (bench/RESULTS.md, 2026-12-19).
+// numbers. With std::to_chars in its place, convert_bench's dense and mixed models take much
+// longer (bench/RESULTS.md, "Current figures: every fast path against its plain rule").
 inline constexpr std::uint32_t kLargestTabled = 32768;
 extern const std::array<std::uint64_t, kLargestTabled + 1> kTabledDigits;
 }  // namespace number_detail
@@ -96,8 +96,7 @@ constexpr char* FormatHex(char* out, std::uint8_t value) {
 // The one way a number is kept as its decimal text: for a value that is written many times (a
 // layer) or that grows by one from one use to the next (the tens of the positions of a run of
 // unrecognised bytes), copying or stepping the text costs less than formatting the number anew.
-// "%d" and
-// "%ld" write it like the number itself, taking kMaxCounterLength bytes of room.
+// "%d" and "%ld" write it like the number itself, taking kMaxCounterLength bytes of room.
 struct DecimalCounter {
   std::int64_t value = 0;
   std::size_t length = 1;

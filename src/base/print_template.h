@@ -1,9 +1,10 @@
 // printf-style templates, written in the code exactly as the output reads ("0\nLINE\n8\n%d\n"),
 // turned into literal pieces and conversions at compile time, as fmt's compiled format strings
 // are: with the template read at run time instead (PrintPlainAt, the plain rule), convert_bench's
-// dense model takes 171 % longer and mixed 86 % (bench/RESULTS.md, 2026-12-19). Every "\n" of a
-// template is stored as CR LF. The conversions are %d and %ld (signed decimal), %x (a byte in
-// lower-case hexadecimal) and %f (a whole number's stored text, fixed point with six digits).
+// dense and mixed models take much longer (bench/RESULTS.md, "Current figures: every fast path
+// against its plain rule"). Every "\n" of a template is stored as CR LF. The conversions are %d
+// and %ld (signed decimal), %x (a byte in lower-case hexadecimal) and %f (a whole number's stored
+// text, fixed point with six digits).
 #ifndef QUELMOR_BASE_PRINT_TEMPLATE_H_
 #define QUELMOR_BASE_PRINT_TEMPLATE_H_
 

@@ -22,7 +22,7 @@ struct TemporaryFiles {
   std::uint64_t made = 0;  // and between the files of one run
 };
 
-// Creates ".NAME.quelmor-XXXXXX" for writing, NAME the file name of `final_path`, in its folder.
+// Creates a file for writing in the folder of `final_path`, named by TemporaryFileName.
 bool CreateTemporaryFile(TemporaryFiles& files, const std::string& final_path, platform::File* file,
                          std::string* temporary_path);
 

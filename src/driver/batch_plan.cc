@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "driver/batch_inputs.h"
 #include "driver/run_conversion.h"
 #include "model/output_name.h"
 #include "platform/platform.h"
@@ -12,59 +13,6 @@
 namespace quelmor {
 
 namespace {
-
-const char kSeparator = platform::kPathSeparators[0];
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (platform::kPathSeparators.find(folder.back()) != std::string_view::npos) {
-    return folder + name;
-  }
-  return folder + kSeparator + name;
-}
-
-bool HasModelSuffix(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string suffix = name.substr(name.size() - 4);
-  for (char& c : suffix) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return suffix == ".mdl";
-}
-
-std::string WithoutMessageEnd(const char* message) {
-  std::string text = message;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-struct Found {
-  std::string path;
-  std::string relativeDir;  // below the folder argument, with a trailing separator
-  bool readable = true;
-};
-
-void WalkFolder(const std::string& folder, const std::string& relative_dir, bool recursive,
-                std::vector<Found>* found) {
-  std::vector<std::string> names;
-  if (!platform::ListFolder(folder, &names)) {
-    found->push_back({folder, relative_dir, false});
-    return;
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = JoinPath(folder, name);
-    const platform::PathInfo info = platform::QueryPath(path);
-    if (info.kind == platform::PathKind::kFolder) {
-      // A link to a folder is not followed: it could lead back up the tree.
-      if (recursive && !info.isLink) {
-        WalkFolder(path, relative_dir + name + kSeparator, recursive, found);
-      }
-    } else if (info.kind == platform::PathKind::kFile && HasModelSuffix(name)) {
-      found->push_back({path, relative_dir});
-    }
-  }
-}
 
 // Two spellings of one path give one key: absolute, "." and ".." resolved by their names,
 // separators alike, and on a file system that ignores case, in capitals by its rule (letters
@@ -194,26 +142,17 @@ std::vector<const std::string*> OutputsOf(const PlannedModel& planned) {
   return outputs;
 }
 
-std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {
-  std::vector<Found> found;
-  for (const std::string& argument : options.inputs) {
-    for (const std::string& path : platform::ExpandBatchArgument(argument)) {
-      const platform::PathInfo info = platform::QueryPath(path);
-      if (info.kind == platform::PathKind::kFolder) {
-        WalkFolder(path, "", options.recursive, &found);
-      } else {
-        found.push_back({path, "", info.kind == platform::PathKind::kFile});
-      }
-    }
-  }
+std::vector<PlannedModel> PlanBatch(const BatchOptions& options, std::vector<std::string>* notes) {
+  FoundModels found = FindModels(options);
+  *notes = std::move(found.notes);
   std::vector<PlannedModel> plan;
-  plan.reserve(found.size());
-  for (const Found& item : found) {
+  plan.reserve(found.models.size());
+  for (const FoundModel& item : found.models) {
     PlannedModel planned;
     planned.model = item.path;
     const platform::PathInfo info = platform::QueryPath(item.path);
-    if (!item.readable || info.kind != platform::PathKind::kFile) {
-      planned.failure = WithoutMessageEnd(kCannotOpenInput);
+    if (!item.failure.empty() || info.kind != platform::PathKind::kFile) {
+      planned.failure = item.failure.empty() ? CannotOpenModel(info) : item.failure;
       plan.push_back(std::move(planned));
       continue;
     }

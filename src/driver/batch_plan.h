@@ -33,10 +33,9 @@ struct PlannedModel {
 // Every output of `planned` that is asked for, the drawing first.
 std::vector<const std::string*> OutputsOf(const PlannedModel& planned);
 
-// The models in the order of the arguments; a folder's models sorted by name, a sub-folder's
-// (with --recursive) at the sub-folder's place among them. Each planned model is checked
-// against all the others.
-std::vector<PlannedModel> PlanBatch(const BatchOptions& options);
+// The models in the order of the arguments (FindModels); each planned model is checked against
+// all the others. `*notes` gets a line for each model named again, converted once.
+std::vector<PlannedModel> PlanBatch(const BatchOptions& options, std::vector<std::string>* notes);
 
 // The planned model that `path` is the model file or an output of, if any.
 const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std::string& path);

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -14,11 +13,12 @@
 #include "driver/batch_progress.h"
 #include "driver/batch_report.h"
 #include "driver/convert_planned_model.h"
-#include "driver/file_streams.h"
 #include "driver/help_text.h"
 #include "driver/run_conversion.h"
+#include "driver/stale_temporary_files.h"
 #include "driver/write_behind.h"
 #include "model/convert_model.h"
+#include "platform/platform.h"
 
 namespace quelmor {
 
@@ -187,7 +187,8 @@ int RunBatch(const std::vector<std::string>& arguments) {
   BatchState state;
   // Before the plan, so that an end request meanwhile finds the list of temporary files.
   platform::WatchEndRequests(OnEndRequest, &state);
-  const std::vector<PlannedModel> plan = PlanBatch(options);
+  std::vector<std::string> notes;
+  const std::vector<PlannedModel> plan = PlanBatch(options, &notes);
   if (options.report != "-") {
     if (const PlannedModel* user = FindInPlan(plan, options.report)) {
       platform::StopWatchingEndRequests();
@@ -195,6 +196,12 @@ int RunBatch(const std::vector<std::string>& arguments) {
                  user->model + "; quelmor --help lists the options\n");
       return kWrongCommandLine;
     }
+  }
+  // Before this run has a temporary file of its own.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  for (std::string& note : RemoveStaleTemporaryFiles(
+           plan, std::chrono::duration_cast<std::chrono::seconds>(now).count())) {
+    notes.push_back(std::move(note));
   }
   state.plan = &plan;
   state.results.resize(plan.size());
@@ -217,6 +224,9 @@ int RunBatch(const std::vector<std::string>& arguments) {
       platform::WriteStdout(stored.data(), stored.size());
     }
   };
+  if (!options.quiet) {
+    for (const std::string& note : notes) print(note + "\n");
+  }
   std::uint64_t bytes_total = 0;
   for (const PlannedModel& planned : plan) bytes_total += planned.size;
   BatchProgress progress = StartProgress(plan.size(), bytes_total);

@@ -7,7 +7,7 @@
 
 namespace quelmor {
 
-// Every option of both modes. Lines end in "\n"; WithLineEnds gives them the platform's ends.
+// Every option of both modes; lines end in "\n", which WithPlatformLineEnds makes the platform's.
 std::string HelpText();
 
 // "quelmor VERSION\n".

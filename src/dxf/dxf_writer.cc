@@ -7,8 +7,9 @@ namespace quelmor {
 namespace {
 
 // The target's layer as text, formatted again only when the layer has changed: the entities of
-// one layer come in long runs. Formatted for every entity instead, convert_bench's dense model
-// takes 40 % longer and mixed 24 % (bench/RESULTS.md, 2026-12-19).
+// one layer come in long runs. Formatted for every entity instead, convert_bench's dense and
+// mixed models take markedly longer (bench/RESULTS.md, "Current figures: every fast path against
+// its plain rule").
 const DecimalCounter& LayerText(EntityTarget& target) {
   if (target.layerText.value != target.layer || target.layerText.length == 0) {
     target.layerText = DecimalText(target.layer);

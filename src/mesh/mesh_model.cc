@@ -17,19 +17,32 @@ MeshLayer& LayerOf(MeshModel& model, std::int64_t name) {
   return model.layers[found->second];
 }
 
-void AddTriangle(MeshModel& model, MeshLayer& layer, const EntityPoint& a, const EntityPoint& b,
-                 const EntityPoint& c) {
+// Whether the triangle is kept, counted either way.
+bool KeepTriangle(MeshModel& model, const EntityPoint& a, const EntityPoint& b,
+                  const EntityPoint& c) {
   if (SamePoint(a, b) || SamePoint(b, c) || SamePoint(a, c)) {
     ++model.counts.trianglesDropped;
-    return;
+    return false;
   }
   ++model.counts.trianglesKept;
   if (model.stl != nullptr) WriteStlTriangle(*model.stl, a, b, c);
-  if (model.keepLayers) {
-    layer.triangles.push_back(Weld(layer.weld, layer.positions, a));
-    layer.triangles.push_back(Weld(layer.weld, layer.positions, b));
-    layer.triangles.push_back(Weld(layer.weld, layer.positions, c));
-  }
+  return true;
+}
+
+// The face's two triangles, (c0, c1, c2) and (c0, c2, c3). Each corner is welded once, in the
+// order the triangles name them: the shared corners c0 and c2 are looked up once, not twice.
+void AddFace(MeshModel& model, MeshLayer& layer, const EntityPoint* c) {
+  const bool first = KeepTriangle(model, c[0], c[1], c[2]);
+  const bool second = KeepTriangle(model, c[0], c[2], c[3]);
+  if (!model.keepLayers || !(first || second)) return;
+  const auto weld = [&layer](const EntityPoint& point) {
+    return Weld(layer.weld, layer.positions, point);
+  };
+  const std::uint32_t i0 = weld(c[0]);
+  const std::uint32_t i1 = first ? weld(c[1]) : 0;
+  const std::uint32_t i2 = weld(c[2]);
+  if (first) layer.triangles.insert(layer.triangles.end(), {i0, i1, i2});
+  if (second) layer.triangles.insert(layer.triangles.end(), {i0, i2, weld(c[3])});
 }
 
 void AddSegment(MeshModel& model, MeshLayer& layer, const EntityPoint& a, const EntityPoint& b) {
@@ -49,8 +62,7 @@ void Observe(void* context, EntityKind kind, std::int64_t layer_name, const Enti
   auto& model = *static_cast<MeshModel*>(context);
   MeshLayer& layer = LayerOf(model, layer_name);
   if (kind == EntityKind::kFace && count == 4) {
-    AddTriangle(model, layer, points[0], points[1], points[2]);
-    AddTriangle(model, layer, points[0], points[2], points[3]);
+    AddFace(model, layer, points);
   } else if (kind == EntityKind::kLine && count == 2) {
     AddSegment(model, layer, points[0], points[1]);
   } else if (kind == EntityKind::kPolyline) {

@@ -1,12 +1,15 @@
 // What the mesh writers share: the axes of the Y-up formats, and the numbers of the text ones,
 // the shortest decimal that reads back as the same value (std::to_chars, which looks at no
-// locale: the same bytes on every system).
+// locale: the same bytes on every system; tests/unit/mesh_writers_test.cc compares its short
+// path for whole numbers with it).
 #ifndef QUELMOR_MESH_MESH_TEXT_H_
 #define QUELMOR_MESH_MESH_TEXT_H_
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 
+#include "base/number_format.h"
 #include "dxf/dxf_writer.h"
 
 namespace quelmor {
@@ -21,6 +24,13 @@ inline EntityPoint YUp(const EntityPoint& point) {
 }
 
 inline char* FormatNumber(char* out, float value) {
+  // A whole number (all that vertex lists hold) from the digits' table: the same text as
+  // std::to_chars gives it, in a fraction of the time.
+  const float limit = number_detail::kLargestTabled;
+  if (value >= -limit && value <= limit && value == static_cast<float>(static_cast<int>(value)) &&
+      !(value == 0 && std::signbit(value))) {
+    return FormatDecimal(out, static_cast<int>(value));
+  }
   return std::to_chars(out, out + kMostNumber, value).ptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace quelmor {
 
@@ -19,6 +20,14 @@ std::size_t Hash(const EntityPoint& point) {
   h = h * 0x9E3779B97F4A7C15U ^ Bits(point.z);
   h *= 0x9E3779B97F4A7C15U;
   return static_cast<std::size_t>(h >> 32);
+}
+
+bool SameBits(const EntityPoint& a, const EntityPoint& b) {
+  std::uint64_t a_xy = 0;
+  std::uint64_t b_xy = 0;
+  std::memcpy(&a_xy, &a, 8);  // x and y
+  std::memcpy(&b_xy, &b, 8);
+  return ((a_xy ^ b_xy) | (Bits(a.z) ^ Bits(b.z))) == 0;
 }
 
 void Place(std::vector<std::uint32_t>& slots, const std::vector<EntityPoint>& positions,
@@ -41,19 +50,22 @@ void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
 
 std::uint32_t Weld(WeldTable& table, std::vector<EntityPoint>& positions,
                    const EntityPoint& point) {
+  // Stored with positive zeros, so that equal points have equal bits: one comparison of them
+  // in place of three of floats, whose outcomes the processor cannot guess.
+  const EntityPoint key{point.x + 0.0F, point.y + 0.0F, point.z + 0.0F};
   // At most three slots in four used: probes stay short, and the table costs 5 to 11 bytes a
   // position.
   if (4 * (positions.size() + 1) > 3 * table.slots.size()) Grow(table, positions);
   const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t at = Hash(point) & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = Hash(key) & mask;; at = (at + 1) & mask) {
     const std::uint32_t slot = table.slots[at];
     if (slot == 0) {
       const auto index = static_cast<std::uint32_t>(positions.size());
-      positions.push_back(point);
+      positions.push_back(key);
       table.slots[at] = index + 1;
       return index;
     }
-    if (SamePoint(positions[slot - 1], point)) return slot - 1;
+    if (SameBits(positions[slot - 1], key)) return slot - 1;
   }
 }
 

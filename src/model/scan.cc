@@ -16,12 +16,13 @@ namespace quelmor {
 namespace {
 
 // The runs of unrecognised positions are the garbage model's whole work: formatted one line per
-// position instead (NoteUnrecognisedPosition, the plain rule), convert_bench's garbage model
-// takes five times as long (+400 %) and mixed +168 % (bench/RESULTS.md, 2026-12-19). Measured
-// alone against its plain form, on garbage: the tails looked up below gain 28 % (FormatHex for
-// each line instead), the zero-byte pre-test 57 % (every pass looked up in the table), the
-// position's tens stepped as text 41 % (formatted afresh every ten lines) and the 64 lines per
-// reservation of the buffer 81 % (one line per reservation).
+// position instead (NoteUnrecognisedPosition, the plain rule), convert_bench's garbage and mixed
+// models take several times as long. Each part below was also measured alone against its plain
+// form, on garbage, and kept for what it gains: the tails looked up below (against FormatHex for
+// each line), the zero-byte pre-test (against every pass looked up in the table), the position's
+// tens stepped as text (against formatting them afresh every ten lines) and the 64 lines per
+// reservation of the buffer (against one line per reservation). The figures:
+// bench/RESULTS.md, "Current figures: every fast path against its plain rule".
 
 // What follows the position in the line of each byte value: the text between the two
 // conversions, the byte's digits and the line end, in bytes 0 to 6, and their count in byte 7.

@@ -24,9 +24,9 @@ void KeepFreedMemoryForReuse() {
 #if defined(__GLIBC__)
   // Each conversion allocates about a megabyte of buffers, zeroed, and frees it at its end.
   // glibc would hand the freed top of a thread's heap back to the system (madvise) and fault the
-  // pages in anew for the next model: some 230 page faults a model, three quarters of the time
-  // of a batch of small models. Fixed thresholds far above the buffers' sizes keep them in the
-  // heap for the next model (the peak memory stays the same).
+  // pages in anew for the next model, most of the time of a batch of small models (bench/
+  // RESULTS.md, "The fix: freed buffers kept for the next model"). Fixed thresholds far above the
+  // buffers' sizes keep them in the heap for the next model (the peak memory stays the same).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif

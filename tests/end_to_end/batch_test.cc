@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -586,11 +587,13 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
                 ConverterLineEnd());
 }
 
-// Ctrl+C (or SIGTERM, or a hang-up) in the middle of a large model: the models before it stay
-// whole, its older drawing keeps every byte, and no temporary file is left.
+// Ctrl+C (or SIGTERM, a hang-up, Ctrl+\, or any other signal that ends a process) in the middle
+// of a large model: the models before it stay whole, its older drawing keeps every byte, and no
+// temporary file is left.
 TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
   if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "signals are sent to the native binary only";
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1}) {
     ScratchDir dir;
     dir.Write("a.mdl", Model(0).str());
     dir.Write("b.mdl", Model(1).str());
@@ -610,15 +613,22 @@ TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
       dup2(null_fd, 0);
       dup2(null_fd, 1);
       dup2(null_fd, 2);
+      // No core file in the folder from the signals that dump one (SIGQUIT, SIGXCPU).
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       execl(binary.c_str(), binary.c_str(), "-j", "1", "--trace", "a.mdl", "b.mdl", "c.mdl",
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    // The event: the large model's temporary drawing exists (a and b are done by then).
+    // The event: b's last output is in place and a temporary file exists, which with one job
+    // is the large model's.
     bool seen = false;
     while (!seen) {
-      for (const auto& entry : fs::directory_iterator(dir.path())) {
-        if (entry.path().filename().string().starts_with(".c.dxf.quelmor-")) seen = true;
+      // In this order: a temporary file seen after b's last output was in place is not b's.
+      if (fs::exists(dir.path() / "b.Dbg.txt")) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+          if (entry.path().filename().string().starts_with(".quelmor-")) seen = true;
+        }
       }
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it was interrupted";

@@ -610,9 +610,9 @@ TEST(EndToEnd, BadInputAndFaultsLeaveExactlyTheirFiles) {
           << c.name << ": the model file changed";
     }
     if (c.checkInvariantsOf) {
-      EXPECT_EQ(fuzz::CheckConversionInvariants(*c.checkInvariantsOf,
-                                                {dir.Read("m.dxf").value_or(""),
-                                                 dir.Read("Dbg.txt").value_or(""), run.console}),
+      EXPECT_EQ(CheckConversionInvariants(*c.checkInvariantsOf,
+                                          {dir.Read("m.dxf").value_or(""),
+                                           dir.Read("Dbg.txt").value_or(""), run.console}),
                 "")
           << c.name;
     }

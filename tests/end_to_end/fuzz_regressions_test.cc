@@ -37,8 +37,8 @@ TEST(FuzzRegressions, EveryKeptInputAndExampleKeepsTheInvariants) {
   // With the command line's buffers, and with the smallest ones, as the fuzz target has them.
   const BufferSizes smallest{.model = kMinModelBuffer, .output = kMinOutputCapacity};
   for (const fs::path& input : inputs) {
-    EXPECT_EQ(fuzz::ConvertAndCheck(FileBytes(input)), "") << input;
-    EXPECT_EQ(fuzz::ConvertAndCheck(FileBytes(input), smallest), "") << input;
+    EXPECT_EQ(ConvertAndCheck(FileBytes(input)), "") << input;
+    EXPECT_EQ(ConvertAndCheck(FileBytes(input), smallest), "") << input;
   }
 }
 
@@ -49,11 +49,11 @@ TEST(FuzzRegressions, TheDensestRecordsStayWithinTheOutputBound) {
   model.VertexList29(std::vector<ModelPoint>(255, ModelPoint{-32768, -32768, 32767}));
   for (int i = 0; i < 100; ++i) model.FaceList2A(std::vector<int>(255, 1));
   const Outputs out = ConvertInMemory(model.bytes());
-  EXPECT_EQ(fuzz::CheckConversionInvariants(model.bytes(), {out.dxf, out.trace, out.console}), "");
+  EXPECT_EQ(CheckConversionInvariants(model.bytes(), {out.dxf, out.trace, out.console}), "");
   const double per_byte =
       static_cast<double>(out.dxf.size() + out.trace.size() + out.console.size()) /
       static_cast<double>(model.bytes().size() + 1);
-  EXPECT_GT(per_byte, 0.8 * fuzz::kMaxOutputPerInputByte);
+  EXPECT_GT(per_byte, 0.8 * kMaxOutputPerInputByte);
 }
 
 // A model that writes every kind of output, so that each kind of damage below has something
@@ -80,8 +80,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 TEST(FuzzRegressions, TheChecksRejectDamagedOutputs) {
   const ModelBuilder model = SampleModel();
   const Outputs good = ConvertInMemory(model.bytes());
-  ASSERT_EQ(fuzz::CheckConversionInvariants(model.bytes(), {good.dxf, good.trace, good.console}),
-            "");
+  ASSERT_EQ(CheckConversionInvariants(model.bytes(), {good.dxf, good.trace, good.console}), "");
   const struct {
     const char* name;
     std::function<void(Outputs&)> damage;
@@ -122,9 +121,8 @@ TEST(FuzzRegressions, TheChecksRejectDamagedOutputs) {
   for (const auto& c : cases) {
     Outputs damaged = good;
     c.damage(damaged);
-    EXPECT_NE(fuzz::CheckConversionInvariants(model.bytes(),
-                                              {damaged.dxf, damaged.trace, damaged.console}),
-              "")
+    EXPECT_NE(
+        CheckConversionInvariants(model.bytes(), {damaged.dxf, damaged.trace, damaged.console}), "")
         << c.name;
   }
 }

@@ -189,7 +189,7 @@ TEST(FastPaths, RunsOfUnrecognisedBytesReadTheSameAtEveryLengthOfPosition) {
     std::string expected;
     // The same lines from the plain rule in the converter's source, one call per position.
     std::string plain;
-    OutputWriter plain_writer{.sink = StringSink(plain)};
+    OutputWriter plain_writer{.sink = test::StringSink(plain)};
     for (std::uint64_t p = start; p + 2 < model.size;) {
       if (model.At(p + 1) == 0x22 && model.At(p + 2) == 0x00) {
         p += 2;

@@ -3,6 +3,7 @@
 // and the layers' colours against the page's.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "mesh/glb_writer.h"
 #include "mesh/layer_colour.h"
 #include "mesh/mesh_model.h"
+#include "mesh/mesh_text.h"
 #include "mesh/obj_writer.h"
 #include "mesh/stl_stream.h"
 
@@ -125,6 +127,20 @@ TEST(MeshWriters, UnitNormalOfASlantedTriangle) {
   EXPECT_FLOAT_EQ(n.x, 0);
   EXPECT_FLOAT_EQ(n.y, -0.8F);
   EXPECT_FLOAT_EQ(n.z, 0.6F);
+}
+
+// The short path for whole numbers writes what std::to_chars writes, over every whole number
+// that a vertex list can hold, either side of it, and for fractions and a negative zero.
+TEST(MeshWriters, NumbersAreTheShortestDecimals) {
+  std::vector<float> values = {-0.0F, 0.5F, -1.25F, 1e-7F, 32768.5F, -32769, 32769, 1e9F};
+  for (int v = -32768; v <= 32768; ++v) values.push_back(static_cast<float>(v));
+  for (const float value : values) {
+    char fast[kMostNumber];
+    char plain[kMostNumber];
+    const std::string fast_text(fast, FormatNumber(fast, value));
+    const std::string plain_text(plain, std::to_chars(plain, plain + kMostNumber, value).ptr);
+    ASSERT_EQ(fast_text, plain_text) << value;
+  }
 }
 
 // The values of the page's colours, as its renderer's library computes them (printed by node

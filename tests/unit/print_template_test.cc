@@ -11,7 +11,7 @@ namespace {
 
 struct CapturedWriter {
   std::string text;
-  OutputWriter writer{.sink = StringSink(text)};
+  OutputWriter writer{.sink = test::StringSink(text)};
   std::string Take() {
     FlushWriter(writer);
     return std::move(text);

@@ -86,14 +86,32 @@ TEST(WriteBehind, AFailedFileFailsAloneAndRefusesLaterPieces) {
   EXPECT_EQ(dir.Read("good"), expected);
 }
 
-// A thread that was never started, or has nothing queued, stops at once.
-TEST(WriteBehind, StopsWithNothingQueued) {
+// Stopping writes whatever is still queued, without a wait before it, and ends the thread:
+// with nothing queued, with one piece, with more pieces than chunks. A thread never started
+// stops as well.
+TEST(WriteBehind, StopWritesWhatIsQueuedAndEndsTheThread) {
   WriteBehind never_started;
   StopWriteBehind(never_started);
-  WriteBehind idle;
-  StartWriteBehind(idle, 1, kChunk);
-  WaitForWritesBehind(idle);
-  StopWriteBehind(idle);
+  EXPECT_FALSE(never_started.thread.joinable());
+  for (const int pieces : {0, 1, 50}) {
+    test::ScratchDir dir;
+    platform::File file = Open((dir.path() / "out").string());
+    WrittenBehind into{.file = &file};
+    WriteBehind behind;
+    StartWriteBehind(behind, 2, kChunk);
+    std::string expected;
+    for (int i = 0; i < pieces; ++i) {
+      const std::string piece(kChunk + 3, static_cast<char>('a' + i % 26));
+      EXPECT_TRUE(WriteBehindTo(behind, into, piece.data(), piece.size()));
+      expected += piece;
+    }
+    StopWriteBehind(behind);
+    EXPECT_FALSE(behind.thread.joinable()) << pieces;
+    EXPECT_TRUE(behind.queued.empty()) << pieces;
+    EXPECT_FALSE(into.failed) << pieces;
+    EXPECT_TRUE(platform::CloseFile(file));
+    EXPECT_EQ(dir.Read("out"), expected) << pieces;
+  }
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ async function downloadZip(page) {
   });
   failed.catch(() => {});
   const [event] = await Promise.all([
-    Promise.race([page.waitForEvent('download', { timeout: 300000 }), failed]),
+    Promise.race([page.waitForEvent('download'), failed]),
     page.locator('#all').dispatchEvent('click'),
   ]);
   const path = await event.path();
@@ -146,7 +146,7 @@ test('every example and 30 generated models: the downloads equal the native outp
   const all = [...examples, ...models];
   const { page } = await newPage();
   await page.setInputFiles('#files', all);
-  await waitForResults(page, all.map((m) => basename(m)), 300000);
+  await waitForResults(page, all.map((m) => basename(m)));
   const natives = new Map();
   for (const model of all) {
     // The browser's own download for the first model, the link's bytes read in the page after.
@@ -262,10 +262,26 @@ function workload(kind, size) {
 test('Cancel ends a conversion, and the next file converts', async () => {
   const model = workload('garbage', '16M');
   const { page } = await newPage();
+  // Cancel is pressed in the page as the first progress shows: the conversion is under way then
+  // and cannot have ended, however fast or slow the machine.
+  await page.evaluate(() => {
+    window.cancelPressed = new Promise((resolve) => {
+      const observer = new MutationObserver(() => {
+        const shown = document.querySelector('[data-model]');
+        if (!(Number(shown?.dataset.scanned) > 0)) return;
+        observer.disconnect();
+        const button = shown.querySelector('button.cancel');
+        const pressed = { state: shown.dataset.state, label: button.getAttribute('aria-label'), visible: button.checkVisibility() };
+        button.click();
+        resolve(pressed);
+      });
+      observer.observe(document.getElementById('results'), { subtree: true, attributes: true, attributeFilter: ['data-scanned'] });
+    });
+  });
   await page.setInputFiles('#files', [model]);
   const result = card(page, basename(model));
-  await page.waitForFunction(() => Number(document.querySelector('[data-model]')?.dataset.scanned) > 0, null, { polling: 10 });
-  await result.getByRole('button', { name: 'Cancel' }).click();
+  assert.deepEqual(await page.evaluate(() => window.cancelPressed),
+    { state: 'converting', label: `Cancel ${basename(model)}`, visible: true });
   assert.equal(await result.getAttribute('data-state'), 'cancelled');
   assert.equal(await result.locator('a[download]').count(), 0);
   await page.setInputFiles('#files', [join(root, 'examples/layers.mdl')]);
@@ -274,9 +290,10 @@ test('Cancel ends a conversion, and the next file converts', async () => {
 });
 
 // Converts one model in a page of its own, watching the progress shown and the memory of the
-// converter's worker until the conversion ends.
+// converter's worker from before the conversion starts until it ends.
 async function convertWatched(model) {
   const { page, context } = await newPage();
+  await page.waitForFunction(() => document.body.dataset.converter === 'ready');
   await page.evaluate(() => {
     window.progressSeen = [];
     new MutationObserver(() => {
@@ -285,9 +302,10 @@ async function convertWatched(model) {
     }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['data-scanned'] });
   });
   const memory = await workerMemory(context, page);
+  await memory.watching();
   await page.setInputFiles('#files', [model]);
   // Until the conversion ends; the drawing's reading back for the view comes after it.
-  await page.waitForFunction(() => document.querySelector('[data-model]')?.dataset.milliseconds, null, { timeout: 120000 });
+  await page.waitForFunction(() => document.querySelector('[data-model]')?.dataset.milliseconds);
   const { peak, samples } = await memory.stop();
   await waitForResults(page, [basename(model)]);
   return { page, peak, samples, progress: await page.evaluate(() => window.progressSeen) };
@@ -464,7 +482,7 @@ for (const { window, what, models: modelsOf } of zipCases) {
     try {
       const { page, problems } = opened;
       await page.setInputFiles('#files', models);
-      await waitForResults(page, models.map((m) => basename(m)), 300000);
+      await waitForResults(page, models.map((m) => basename(m)));
       // The outputs past the budget are in the page's storage: three files for each model whose
       // outputs went past it, in a folder of its own.
       const stored = await storedFiles(page);
@@ -754,21 +772,46 @@ test('200 files: a compact list, folded cards, short announcements, labelled bar
   assert.ok(facts.announce.length < 80, `announced: ${facts.announce}`);
   assert.equal(await page.getByRole('button', { name: 'Show m150.mdl in the 3D view' }).count(), 1);
   assert.equal(await page.getByRole('link', { name: /^Download Dbg\.txt of m007\.mdl/ }).count(), 1);
+  assert.equal(await page.getByRole('progressbar', { name: 'Progress of m199.mdl' }).count(), 1);
   await checkDownloads(page, models[199], { click: false });
   await page.getByRole('button', { name: 'Show m150.mdl in the 3D view' }).click();
   await waitForView(page, 'm150.mdl');
   assert.ok(await page.locator('#view').isVisible());
 
-  // Cancel all: every file not done says cancelled, with no bar left.
+  // Cancel all, pressed in the page as the 40th file is done (each file's end is a task of its
+  // own, so no other can end with it): every file not done at that moment says cancelled, with no
+  // bar left, and the others stay done, however fast or slow the machine.
   await page.getByRole('button', { name: 'Clear list' }).click();
+  await page.evaluate((doneWhenPressed) => {
+    window.cancelAllPressed = new Promise((resolve) => {
+      const observer = new MutationObserver(() => {
+        const cards = [...document.querySelectorAll('article.model')];
+        if (cards.filter((shown) => shown.dataset.state === 'done').length < doneWhenPressed) return;
+        observer.disconnect();
+        const button = document.getElementById('cancel-all');
+        const pressed = {
+          notDone: cards.filter((shown) => shown.dataset.state !== 'done').map((shown) => shown.dataset.model),
+          name: button.textContent,
+          visible: button.checkVisibility(),
+        };
+        button.click();
+        resolve(pressed);
+      });
+      observer.observe(document.getElementById('results'), { subtree: true, attributes: true, attributeFilter: ['data-state'] });
+    });
+  }, 40);
   await page.setInputFiles('#files', models);
-  assert.equal(await page.getByRole('progressbar', { name: 'Progress of m199.mdl' }).count(), 1);
-  await page.getByRole('button', { name: 'Cancel all' }).click();
+  const pressed = await page.evaluate(() => window.cancelAllPressed);
+  assert.deepEqual({ ...pressed, notDone: pressed.notDone.length }, { notDone: 160, name: 'Cancel all', visible: true });
   await waitForResults(page, names);
-  const cancelled = await page.locator('article.model[data-state="cancelled"]').evaluateAll((cards) =>
-    cards.map((card) => [card.querySelector('progress') === null, card.querySelector('.status').textContent]));
-  assert.ok(cancelled.length > 150, `${cancelled.length} cancelled`);
-  assert.deepEqual([...new Set(cancelled.map(String))], ['true,cancelled']);
+  const ends = await page.locator('article.model').evaluateAll((cards) => cards.map((shown) => ({
+    name: shown.dataset.model, state: shown.dataset.state, bar: shown.querySelector('progress') !== null,
+    status: shown.querySelector('.status').textContent,
+  })));
+  assert.deepEqual(ends.filter((end) => end.state === 'cancelled').map((end) => end.name), pressed.notDone);
+  assert.deepEqual([...new Set(ends.filter((end) => end.state === 'cancelled').map((end) => `${end.bar} ${end.status}`))],
+    ['false cancelled']);
+  assert.deepEqual(ends.filter((end) => !pressed.notDone.includes(end.name)).map((end) => end.state), Array(40).fill('done'));
   assert.ok(await page.getByRole('button', { name: 'Cancel all' }).isHidden());
 });
 

@@ -47,6 +47,10 @@ const kBrowserOptions = {
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
 };
 const kContextOptions = { acceptDownloads: true, viewport: { width: 1200, height: 900 } };
+// Every wait is for an event of the page; this bound only ends the wait for one that never
+// comes, far past what the slowest step takes on two loaded cores (under a minute), so that no
+// verdict depends on the machine's speed.
+const kLostEventMilliseconds = 10 * 60 * 1000;
 
 export async function launch() {
   return chromium.launch(kBrowserOptions);
@@ -64,6 +68,7 @@ export async function openPageInProfile(profile, origin) {
 }
 
 async function openPageIn(context, origin, path = '/') {
+  context.setDefaultTimeout(kLostEventMilliseconds);
   const foreign = [];
   const problems = [];
   await context.route('**/*', (route) => {
@@ -101,14 +106,14 @@ export function sameBytes(pathA, bufferB) {
 }
 
 // Waits until every file's result has its final state.
-export async function waitForResults(page, names, timeout = 120000) {
+export async function waitForResults(page, names) {
   await page.waitForFunction(
     (wanted) => wanted.every((name) => {
       const card = [...document.querySelectorAll('[data-model]')].find((c) => c.dataset.model === name);
       return card && ['done', 'failed', 'cancelled'].includes(card.dataset.state);
     }),
     names,
-    { timeout, polling: 50 },
+    { polling: 50 },
   );
 }
 
@@ -132,14 +137,16 @@ export async function linkBytes(link) {
 // is dispatched without waiting for the page's frames to settle: software rendering of a large
 // view may hold them back for seconds.
 export async function download(page, link) {
-  const [event] = await Promise.all([page.waitForEvent('download', { timeout: 300000 }), link.dispatchEvent('click')]);
+  const [event] = await Promise.all([page.waitForEvent('download'), link.dispatchEvent('click')]);
   const path = await event.path();
   return { name: event.suggestedFilename(), bytes: readFileSync(path) };
 }
 
 // Samples the memory of the page's workers through the browser's debugging protocol, which
 // answers while a worker is busy: each worker's JavaScript heap plus the ArrayBuffers it holds
-// (not the WebAssembly memory, which the protocol leaves out). stop() gives the peak of the
+// (not the WebAssembly memory, which the protocol leaves out). watching() settles once the
+// converter's worker has answered a first question, so that a conversion started after it is
+// watched from its start however slowly the machine attaches; stop() gives the peak of the
 // converter's worker (`peak`) and of the worker that makes its outputs into Blobs (`blobPeak`;
 // seen only when that worker was started before the watch, as once the page's converter is ready).
 export async function workerMemory(context, page) {
@@ -150,6 +157,11 @@ export async function workerMemory(context, page) {
   let nextId = 1;
   let samples = 0;
   let running = true;
+  let firstSample;
+  const watched = new Promise((resolve) => {
+    firstSample = resolve;
+  });
+  const attached = new Set(); // target ids
   cdp.on('Target.receivedMessageFromTarget', ({ message }) => {
     const reply = JSON.parse(message);
     waiting.get(reply.id)?.answer(reply);
@@ -161,18 +173,23 @@ export async function workerMemory(context, page) {
       if (asked.sessionId === sessionId) asked.answer(null);
     }
   });
-  cdp.on('Target.targetCreated', async ({ targetInfo }) => {
-    if (targetInfo.type !== 'worker') return;
+  // A worker is known by its script's address, which a target may be given only after it was
+  // created.
+  const watch = async (targetInfo) => {
+    if (targetInfo.type !== 'worker' || attached.has(targetInfo.targetId)) return;
     // The readers of drawings for the view are not watched.
     const role = /convert_worker/.test(targetInfo.url) ? 'converter' : /output_worker/.test(targetInfo.url) ? 'blobs' : null;
     if (!role) return;
+    attached.add(targetInfo.targetId);
     try {
       const { sessionId } = await cdp.send('Target.attachToTarget', { targetId: targetInfo.targetId, flatten: false });
       sessions.set(sessionId, role);
     } catch {
       // The worker ended before it could be watched.
     }
-  });
+  };
+  cdp.on('Target.targetCreated', ({ targetInfo }) => watch(targetInfo));
+  cdp.on('Target.targetInfoChanged', ({ targetInfo }) => watch(targetInfo));
   await cdp.send('Target.setDiscoverTargets', { discover: true });
   // Each question waits for its answer, however long a loaded machine takes to give it, or for
   // its worker's end; the time limit only keeps a lost answer from holding the test for ever.
@@ -195,7 +212,7 @@ export async function workerMemory(context, page) {
       const usage = (await ask(sessionId))?.result;
       if (!usage) continue;
       peaks[role] = Math.max(peaks[role], usage.usedSize + usage.embedderHeapUsedSize + usage.backingStorageSize);
-      if (role === 'converter') ++samples;
+      if (role === 'converter' && ++samples === 1) firstSample();
     }
   };
   const loop = (async () => {
@@ -205,6 +222,7 @@ export async function workerMemory(context, page) {
     }
   })();
   return {
+    watching: () => watched,
     async stop() {
       running = false;
       await loop;

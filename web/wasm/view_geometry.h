@@ -9,7 +9,8 @@
 // a few, growing never copies what is held (fresh memory is dear: bench/RESULTS.md, "the view's
 // geometry in blocks"), and the page takes the geometry a block at a time. Entities come in runs
 // of one layer (a vertex list's), so the layer before is looked up first.
-#pragma once
+#ifndef QUELMOR_WEB_WASM_VIEW_GEOMETRY_H_
+#define QUELMOR_WEB_WASM_VIEW_GEOMETRY_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -61,3 +62,5 @@ struct ViewGeometry {
 EntityObserver ObserveInto(ViewGeometry& geometry);
 
 }  // namespace quelmor::web
+
+#endif  // QUELMOR_WEB_WASM_VIEW_GEOMETRY_H_

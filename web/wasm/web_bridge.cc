@@ -104,8 +104,7 @@ const quelmor::web::ViewItems& ItemsOf(const WebConversion* conversion, int face
 extern "C" {
 
 // Converts the model file that the page's reader stands on, keeping at most `viewBudget`
-// segments and faces for the view. The result is released with
-// quelmor_release.
+// segments and faces for the view. The result is released with quelmor_release.
 WebConversion* quelmor_convert(double viewBudget) {
   auto conversion = std::make_unique<WebConversion>();
   conversion->view.budget =
