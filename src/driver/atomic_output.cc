@@ -4,6 +4,7 @@
 #include <random>
 
 #include "driver/temporary_name.h"
+#include "platform/system_error_text.h"
 
 namespace quelmor {
 
@@ -48,9 +49,10 @@ void Forget(TemporaryFiles& files, const std::string& temporary_path) {
 }  // namespace
 
 bool CommitTemporaryFile(TemporaryFiles& files, const std::string& temporary_path,
-                         const std::string& final_path) {
+                         const std::string& final_path, std::string* cause) {
   const std::lock_guard<std::mutex> held(files.lock);
   const bool renamed = platform::RenameFile(temporary_path, final_path);
+  if (!renamed && cause != nullptr) *cause = platform::LastErrorText();
   if (!renamed) platform::RemoveFile(temporary_path);
   Forget(files, temporary_path);
   return renamed;

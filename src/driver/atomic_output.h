@@ -26,9 +26,10 @@ struct TemporaryFiles {
 bool CreateTemporaryFile(TemporaryFiles& files, const std::string& final_path, platform::File* file,
                          std::string* temporary_path);
 
-// Renames the closed temporary file to `final_path`, replacing what is there.
+// Renames the closed temporary file to `final_path`, replacing what is there; when it cannot,
+// removes it and sets `*cause` (unless null) to why the rename failed.
 bool CommitTemporaryFile(TemporaryFiles& files, const std::string& temporary_path,
-                         const std::string& final_path);
+                         const std::string& final_path, std::string* cause = nullptr);
 
 // Removes a temporary file that will not be committed.
 void DiscardTemporaryFile(TemporaryFiles& files, const std::string& temporary_path);

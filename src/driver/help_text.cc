@@ -40,6 +40,7 @@ std::string HelpText() {
          "                        line (- for standard input)\n"
          "  -0                    the names in that list end with a NUL byte, not a line end\n"
          "  --                    the arguments after it are models or folders\n"
+         "A value that begins with - is given attached with =: --report=-r.json, -o=-out.\n"
          "\n"
          "Exit status 0 after a complete run, 1 after a failure (in batch mode: when any model\n"
          "failed or was refused), 2 for a wrong batch command line. After a failure quelmor\n"

@@ -314,31 +314,52 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   ScratchDir dir;
   dir.Write("a.mdl", Model(0).str());
   dir.Write("b.mdl", Model(1).str());
-  dir.Write("plain-file", "in the way");
-  std::map<std::string, std::string> before = Tree(dir.path());
-  // A folder that cannot be made: its parent is a regular file (root writes anywhere else).
-  const RunResult unmakeable =
-      RunConverter(dir.path(), {"-o", Path("plain-file/out"), "a.mdl", "b.mdl"});
+  std::map<std::string, std::string> before;
+  // A sub-folder that cannot be made under the output folder (a file in its place; root
+  // writes anywhere else): its models fail, naming it, and nothing is written. (An output
+  // folder that cannot be made at all is a wrong command line: batch_command_line_test.cc.)
+  fs::create_directories(dir.path() / "in" / "sub");
+  dir.Write("in/sub/a.mdl", Model(0).str());
+  dir.Write("in/sub/b.mdl", Model(1).str());
+  fs::create_directory(dir.path() / "out");
+  dir.Write("out/sub", "in the way");
+  before = Tree(dir.path());
+  const RunResult unmakeable = RunConverter(dir.path(), {"-q", "-r", "-o", "out", "in"});
   EXPECT_EQ(unmakeable.status, 1);
-  EXPECT_EQ(unmakeable.console,
-            Lines({Path("a.mdl -> plain-file/out/a.dxf: cannot open outputfile"),
-                   Path("b.mdl -> plain-file/out/b.dxf: cannot open outputfile"),
-                   TotalsLine(0, 2, 0, {})}));
+  const std::vector<std::string> unmakeable_lines = {
+      Path("in/sub/a.mdl -> out/sub/a.dxf: cannot open outputfile: "),
+      Path("in/sub/b.mdl -> out/sub/b.dxf: cannot open outputfile: ")};
+  std::istringstream printed(unmakeable.console);
+  for (const std::string& start : unmakeable_lines) {
+    std::string line;
+    ASSERT_TRUE(std::getline(printed, line)) << unmakeable.console;
+    EXPECT_TRUE(line.starts_with(start)) << line;
+    EXPECT_TRUE(line.ends_with(": " + Path("out/sub/") + (ConverterIsForWindows() ? "\r" : "")))
+        << line;
+  }
   EXPECT_EQ(Tree(dir.path()), before);
+  fs::remove_all(dir.path() / "in");
+  fs::remove_all(dir.path() / "out");
+  before = Tree(dir.path());
 
-  // A folder where an output would go, the drawing's or the trace's: none of the model's
-  // outputs is written, and the reason is the single run's.
+  // A folder where an output would go, the drawing's, the trace's or the listing's: none of the
+  // model's outputs is written, and the line names the output that cannot be made.
   ScratchDir taken;
   taken.Write("a.mdl", Model(0).str());
   taken.Write("b.mdl", Model(1).str());
   fs::create_directory(taken.path() / "a.dxf");
   fs::create_directory(taken.path() / "b.Dbg.txt");
+  taken.Write("c.mdl", Model(2).str());
+  fs::create_directory(taken.path() / "c.listing.txt");
   const std::map<std::string, std::string> taken_before = Tree(taken.path());
-  const RunResult in_the_way = RunConverter(taken.path(), {"--trace", "a.mdl", "b.mdl"});
+  const RunResult in_the_way =
+      RunConverter(taken.path(), {"--trace", "--listing", "a.mdl", "b.mdl", "c.mdl"});
   EXPECT_EQ(in_the_way.status, 1);
   EXPECT_EQ(in_the_way.console,
-            Lines({"a.mdl -> a.dxf: cannot open outputfile",
-                   "b.mdl -> b.dxf: cannot open outputfile", TotalsLine(0, 2, 0, {})}));
+            Lines({"a.mdl -> a.dxf: cannot open outputfile: is a folder: a.dxf",
+                   "b.mdl -> b.dxf: cannot open outputfile: is a folder: b.Dbg.txt",
+                   "c.mdl -> c.dxf: cannot open outputfile: is a folder: c.listing.txt",
+                   TotalsLine(0, 3, 0, {})}));
   EXPECT_EQ(Tree(taken.path()), taken_before);
 
   if (!ConverterIsTheBuildsOwn()) return;  // the file size limit binds the native binary only
@@ -349,15 +370,16 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   const RunResult full = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl", "-q"},
                                       {.fileSizeLimit = static_cast<long>(a.dxf.size())});
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.console, Lines({"b.mdl -> b.dxf: cannot write outputfile"}));
+  EXPECT_EQ(full.console,
+            Lines({"b.mdl -> b.dxf: cannot write outputfile: file too large: b.dxf"}));
   before["a.dxf"] = a.dxf;
   EXPECT_EQ(Tree(dir.path()), before);
   // The totals count the entities of the drawings put in place, not those of b's lost one.
   const RunResult totals = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl"},
                                         {.fileSizeLimit = static_cast<long>(a.dxf.size())});
-  EXPECT_EQ(totals.console,
-            Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
-                   "b.mdl -> b.dxf: cannot write outputfile", TotalsLine(1, 1, 0, {0})}));
+  EXPECT_EQ(totals.console, Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
+                                   "b.mdl -> b.dxf: cannot write outputfile: file too large: b.dxf",
+                                   TotalsLine(1, 1, 0, {0})}));
   EXPECT_EQ(Tree(dir.path()), before);
   // The same for a large model, whose drawing a thread of its own writes: the failure is seen
   // after the conversion has gone on, and the older drawing stays.
@@ -368,7 +390,8 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   const RunResult large_full =
       RunConverter(large.path(), {"-q", "big.mdl"}, {.fileSizeLimit = 1L << 20});
   EXPECT_EQ(large_full.status, 1);
-  EXPECT_EQ(large_full.console, Lines({"big.mdl -> big.dxf: cannot write outputfile"}));
+  EXPECT_EQ(large_full.console,
+            Lines({"big.mdl -> big.dxf: cannot write outputfile: file too large: big.dxf"}));
   EXPECT_EQ(Tree(large.path()), large_before);
 }
 
@@ -391,7 +414,8 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   const RunResult run =
       RunConverter(dir.path(), {"-q", "-o", "out", "a.mdl"}, {.asUnprivilegedUser = true});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, Lines({"a.mdl -> out/a.dxf: cannot open outputfile"}));
+  EXPECT_EQ(run.console,
+            Lines({"a.mdl -> out/a.dxf: cannot open outputfile: permission denied: out/a.dxf"}));
   EXPECT_EQ(Tree(dir.path()), before);
 
   // A read-only drawing in a folder that may be written: kept, as the single run cannot open
@@ -406,7 +430,8 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   const RunResult protected_run =
       RunConverter(kept.path(), {"-q", "--trace", "a.mdl"}, {.asUnprivilegedUser = true});
   EXPECT_EQ(protected_run.status, 1);
-  EXPECT_EQ(protected_run.console, Lines({"a.mdl -> a.dxf: cannot open outputfile"}));
+  EXPECT_EQ(protected_run.console,
+            Lines({"a.mdl -> a.dxf: cannot open outputfile: permission denied: a.dxf"}));
   EXPECT_EQ(Tree(kept.path()), kept_before);
 }
 
@@ -582,9 +607,8 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
   EXPECT_EQ(misspelt.status, 1);
   EXPECT_EQ(misspelt.console, "cannot open inputfile\r\n");
   EXPECT_EQ(misspelt.errors,
-            "quelmor: no file named --recurse exists; quelmor --help lists the "
-            "options" +
-                ConverterLineEnd());
+            "quelmor: no file named --recurse exists; quelmor --help lists the options" +
+                ConverterLineEnd() + "quelmor: did you mean --recursive?" + ConverterLineEnd());
 }
 
 // Ctrl+C (or SIGTERM, a hang-up, Ctrl+\, or any other signal that ends a process) in the middle
