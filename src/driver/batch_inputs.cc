@@ -87,6 +87,11 @@ std::string CannotOpenModel(const platform::PathInfo& info) {
   if (info.problem.empty() && info.kind == platform::PathKind::kOther) {
     return CannotOpen("not a regular file");
   }
+  // Nothing under that name, not even a link: the cause a lookup gives is the system's "no such
+  // file or directory", in the words of LastErrorText.
+  if (info.problem.empty() && info.kind == platform::PathKind::kMissing) {
+    return CannotOpen("no such file or directory");
+  }
   return CannotOpen(info.problem);
 }
 

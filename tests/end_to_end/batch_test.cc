@@ -255,14 +255,15 @@ TEST(Batch, PrintsOneLinePerModelInArgumentOrderAndTheTotals) {
   dir.Write("z.mdl", Model(2).str());
   const RunResult run = RunConverter(dir.path(), {"-b", "z.mdl", "f", "missing.mdl"}, {});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console,
-            Lines({"z.mdl -> z.dxf: " + CountsOf(Model(2)),
-                   Path("f/a.mdl -> f/a.dxf: ") + CountsOf(Model(0)),
-                   Path("f/b.mdl -> f/b.dxf: ") + CountsOf(Model(1)),
-                   "missing.mdl: cannot open inputfile", TotalsLine(3, 1, 0, {2, 0, 1})}));
+  EXPECT_EQ(run.console, Lines({"z.mdl -> z.dxf: " + CountsOf(Model(2)),
+                                Path("f/a.mdl -> f/a.dxf: ") + CountsOf(Model(0)),
+                                Path("f/b.mdl -> f/b.dxf: ") + CountsOf(Model(1)),
+                                "missing.mdl: cannot open inputfile: no such file or directory",
+                                TotalsLine(3, 1, 0, {2, 0, 1})}));
   const RunResult quiet = RunConverter(dir.path(), {"-q", "z.mdl", "f", "missing.mdl"});
   EXPECT_EQ(quiet.status, 1);
-  EXPECT_EQ(quiet.console, Lines({"missing.mdl: cannot open inputfile"}));
+  EXPECT_EQ(quiet.console,
+            Lines({"missing.mdl: cannot open inputfile: no such file or directory"}));
   const RunResult all_good = RunConverter(dir.path(), {"--quiet", "f"});
   EXPECT_EQ(all_good.status, 0);
   EXPECT_EQ(all_good.console, "");
@@ -534,7 +535,7 @@ TEST(Batch, TheReportTellsWhatEachModelBecame) {
   EXPECT_TRUE(a["seconds"].is_number());
 
   EXPECT_EQ(report["models"][1]["status"], "failed");
-  EXPECT_EQ(report["models"][1]["message"], "cannot open inputfile");
+  EXPECT_EQ(report["models"][1]["message"], "cannot open inputfile: no such file or directory");
   EXPECT_EQ(report["models"][1]["outputs"], nlohmann::json::array());
   EXPECT_EQ(report["models"][2]["status"], "refused");
   EXPECT_EQ(report["models"][2]["message"], "refused: part.dxf is also an output of part.y.mdl");
