@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "driver/exclude_pattern.h"
 #include "driver/run_conversion.h"
 #include "platform/platform.h"
 #include "platform/windows_wildcards.h"
@@ -13,15 +14,6 @@ namespace quelmor {
 namespace {
 
 const char kSeparator = platform::kPathSeparators[0];
-
-bool HasModelSuffix(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string suffix = name.substr(name.size() - 4);
-  for (char& c : suffix) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return suffix == ".mdl";
-}
 
 std::string CannotOpen(const std::string& cause) {
   std::string text = kCannotOpenInput;
@@ -38,7 +30,13 @@ void SortNames(std::vector<std::string>& names) {
   }
 }
 
-void WalkFolder(const std::string& folder, const std::string& relative_dir, bool recursive,
+struct Walk {
+  bool recursive = false;
+  const std::vector<std::string>* excludes = nullptr;
+  std::size_t excluded = 0;  // entries left out by --exclude
+};
+
+void WalkFolder(const std::string& folder, const std::string& relative_dir, Walk& walk,
                 std::vector<FoundModel>* found) {
   std::vector<std::string> names;
   if (!platform::ListFolder(folder, &names)) {
@@ -49,10 +47,16 @@ void WalkFolder(const std::string& folder, const std::string& relative_dir, bool
   for (const std::string& name : names) {
     const std::string path = JoinPath(folder, name);
     const platform::PathInfo info = platform::QueryPath(path);
+    const bool recursive = walk.recursive;
+    if ((HasModelSuffix(name) || (recursive && info.kind == platform::PathKind::kFolder)) &&
+        IsExcluded(*walk.excludes, relative_dir + name)) {
+      ++walk.excluded;
+      continue;
+    }
     if (info.kind == platform::PathKind::kFolder) {
       // A link to a folder is not followed: it could lead back up the tree.
       if (recursive && !info.isLink) {
-        WalkFolder(path, relative_dir + name + kSeparator, recursive, found);
+        WalkFolder(path, relative_dir + name + kSeparator, walk, found);
       }
     } else if (HasModelSuffix(name)) {
       // Whatever it is: a file, a link to nothing, or a name that cannot be reached.
@@ -83,6 +87,15 @@ bool KeyOf(const std::string& path, ModelKey* key) {
 
 }  // namespace
 
+bool HasModelSuffix(const std::string& name) {
+  if (name.size() < 4) return false;
+  std::string suffix = name.substr(name.size() - 4);
+  for (char& c : suffix) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return suffix == ".mdl";
+}
+
 std::string CannotOpenModel(const platform::PathInfo& info) {
   if (info.problem.empty() && info.kind == platform::PathKind::kOther) {
     return CannotOpen("not a regular file");
@@ -105,17 +118,23 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 
 FoundModels FindModels(const BatchOptions& options) {
   std::vector<FoundModel> found;
+  Walk walk{options.recursive, &options.excludes, 0};
   for (const std::string& argument : options.inputs) {
     for (const std::string& path : platform::ExpandBatchArgument(argument)) {
       const platform::PathInfo info = platform::QueryPath(path);
       if (info.kind == platform::PathKind::kFolder) {
-        WalkFolder(path, "", options.recursive, &found);
+        WalkFolder(path, "", walk, &found);
       } else {
         found.push_back({path, "", ""});
       }
     }
   }
   FoundModels result;
+  if (walk.excluded > 0) {
+    result.notes.push_back("note: " + std::to_string(walk.excluded) +
+                           (walk.excluded == 1 ? " entry" : " entries") +
+                           " of the folders left out by --exclude");
+  }
   std::map<ModelKey, std::string> first_names;
   std::map<std::string, std::string> first_paths;  // of models whose folder is unknown
   for (FoundModel& model : found) {

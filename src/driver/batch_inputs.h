@@ -35,6 +35,9 @@ FoundModels FindModels(const BatchOptions& options);
 // out of reach, a link to nothing, or something that is no file ("not a regular file").
 std::string CannotOpenModel(const platform::PathInfo& info);
 
+// True when `name` ends in ".mdl", in any case.
+bool HasModelSuffix(const std::string& name);
+
 // `name` after `folder`, with a separator between them unless the folder ends in one.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

@@ -57,7 +57,8 @@ std::string ModelLine(const PlannedModel& planned, const ModelResult& result) {
 std::string TotalsLine(const BatchTotals& totals) {
   return Count(totals.models, "model", "models") + ": " + std::to_string(totals.converted) +
          " converted, " + std::to_string(totals.failed) + " failed, " +
-         std::to_string(totals.refused) + " refused; " +
+         std::to_string(totals.refused) + " refused" +
+         (totals.skipped > 0 ? ", " + std::to_string(totals.skipped) + " skipped" : "") + "; " +
          CountsText(totals.entities, totals.unrecognised) + "\n";
 }
 

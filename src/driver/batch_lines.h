@@ -14,7 +14,8 @@ namespace quelmor {
 // "MODEL -> OUTPUTS: WHY", ending in "\n".
 std::string ModelLine(const PlannedModel& planned, const ModelResult& result);
 
-// "N models: C converted, F failed, R refused; COUNTS", ending in "\n".
+// "N models: C converted, F failed, R refused; COUNTS" (with ", S skipped" after the refused
+// when any was), ending in "\n".
 std::string TotalsLine(const BatchTotals& totals);
 
 // Text of the batch mode on standard output or standard error, with the platform's line ends.

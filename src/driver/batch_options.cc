@@ -79,7 +79,9 @@ struct Normalizer {
         return false;
       }
     }
-    if (std::find(valuesGiven.begin(), valuesGiven.end(), option.name) != valuesGiven.end()) {
+    // --exclude alone may be given again: each adds a pattern.
+    if (option.name != "exclude" &&
+        std::find(valuesGiven.begin(), valuesGiven.end(), option.name) != valuesGiven.end()) {
       error = named + " is given twice";
       return false;
     }
@@ -216,6 +218,12 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   app.add_flag("-0", options->nulSeparated);
   std::string format_list;
   app.add_option("--format", format_list)->type_name("LIST");
+  app.add_flag("--dry-run", options->dryRun);
+  std::string names = "first";
+  app.add_option("--names", names);
+  app.add_flag("--skip-existing", options->skipExisting);
+  app.add_flag("--newer", options->newer);
+  app.add_option("--exclude", options->excludes);
   app.add_flag("-h,--help", options->help);
   app.add_flag("--version", options->version);
   app.add_option("inputs", options->inputs);
@@ -234,6 +242,11 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   if (app.count("--format") > 0 && !ParseOutputFormats(format_list, &options->formats, error)) {
     return false;
   }
+  if (names != "full" && names != "first") {
+    *error = "--names needs full or first, got " + names;
+    return false;
+  }
+  options->fullNames = names == "full";
   if (options->nulSeparated && options->filesFrom.empty()) {
     *error = "-0 separates the names of a --files-from list, and there is none";
     return false;

@@ -54,7 +54,19 @@ void Refuse(PlannedModel& planned, std::string reason) {
   planned.refused = true;
 }
 
-void CheckPlan(std::vector<PlannedModel>& plan) {
+std::string FileNameOf(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of(platform::kPathSeparators) + 1);
+  return platform::kPathsIgnoreCase ? platform::CapitalsOfName(name) : name;
+}
+
+// A clash of two models whose file names differ only after their first dot goes away with the
+// whole names: the refusal says so.
+std::string ClashHint(const PlannedModel& one, const PlannedModel& other, bool full_names) {
+  if (full_names || FileNameOf(one.model) == FileNameOf(other.model)) return "";
+  return " (--names full names each by its whole file name)";
+}
+
+void CheckPlan(std::vector<PlannedModel>& plan, bool full_names) {
   std::map<std::string, std::size_t> input_keys;
   std::map<Identity, std::size_t> input_ids;
   for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -94,8 +106,9 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
         }
       }
       if (other != nullptr && other->model != i) {
-        Refuse(planned, *output + " is also an output of " + plan[other->model].model);
-        Refuse(plan[other->model], other->path + " is also an output of " + planned.model);
+        const std::string hint = ClashHint(planned, plan[other->model], full_names);
+        Refuse(planned, *output + " is also an output of " + plan[other->model].model + hint);
+        Refuse(plan[other->model], other->path + " is also an output of " + planned.model + hint);
         continue;
       }
       output_keys.emplace(key, OutputOwner{i, *output});
@@ -104,12 +117,34 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
   }
 }
 
+// --skip-existing and --newer: a model whose outputs all exist (and are newer than it, to the
+// second, so that one written in the same second as its model is converted again) is skipped.
+void SkipIfDone(PlannedModel& planned, bool newer) {
+  if (!planned.found || !planned.failure.empty()) return;
+  const std::int64_t model_time = platform::QueryPath(planned.model).modifiedSeconds;
+  for (const std::string* output : OutputsOf(planned)) {
+    const platform::PathInfo info = platform::QueryPath(*output);
+    if (info.kind != platform::PathKind::kFile) return;
+    if (newer && info.modifiedSeconds <= model_time) return;
+  }
+  planned.failure =
+      newer ? "skipped: its outputs are newer than the model" : "skipped: its outputs exist";
+  planned.skipped = true;
+}
+
 }  // namespace
 
 std::string BatchDrawingName(const std::string& model_path, const std::string& output_dir,
-                             const std::string& relative_dir) {
-  if (output_dir.empty()) return DeriveOutputName(model_path, platform::kPathSeparators);
+                             const std::string& relative_dir, bool full_names) {
   const std::size_t name_start = model_path.find_last_of(platform::kPathSeparators) + 1;
+  if (full_names) {
+    std::string name = model_path.substr(name_start);
+    if (HasModelSuffix(name)) name.resize(name.size() - 4);
+    const std::string folder =
+        output_dir.empty() ? model_path.substr(0, name_start) : JoinPath(output_dir, relative_dir);
+    return JoinPath(folder, name + ".dxf");
+  }
+  if (output_dir.empty()) return DeriveOutputName(model_path, platform::kPathSeparators);
   return JoinPath(JoinPath(output_dir, relative_dir),
                   DeriveOutputName(model_path.substr(name_start), platform::kPathSeparators));
 }
@@ -158,7 +193,8 @@ std::vector<PlannedModel> PlanBatch(const BatchOptions& options, std::vector<std
     }
     planned.size = info.size;
     planned.found = true;
-    const std::string drawing = BatchDrawingName(item.path, options.outputDir, item.relativeDir);
+    const std::string drawing =
+        BatchDrawingName(item.path, options.outputDir, item.relativeDir, options.fullNames);
     const std::string name = drawing.substr(0, drawing.size() - 4);
     const OutputFormats& formats = options.formats;
     if (formats.dxf) planned.drawing = drawing;
@@ -172,7 +208,10 @@ std::vector<PlannedModel> PlanBatch(const BatchOptions& options, std::vector<std
       planned.outputFolder = JoinPath(options.outputDir, item.relativeDir);
     plan.push_back(std::move(planned));
   }
-  CheckPlan(plan);
+  CheckPlan(plan, options.fullNames);
+  if (options.skipExisting || options.newer) {
+    for (PlannedModel& planned : plan) SkipIfDone(planned, options.newer);
+  }
   return plan;
 }
 

@@ -33,6 +33,7 @@ std::string MeshCountsText(const MeshCounts& counts, bool stl) {
 
 const char* Status(const PlannedModel& planned, const ModelResult& result) {
   if (result.converted) return "converted";
+  if (planned.skipped) return "skipped";
   return planned.refused ? "refused" : "failed";
 }
 
@@ -77,6 +78,7 @@ std::string ReportTail(const BatchTotals& totals, std::size_t planned, bool inte
           ",\n    \"converted\": " + std::to_string(totals.converted) +
           ",\n    \"failed\": " + std::to_string(totals.failed) +
           ",\n    \"refused\": " + std::to_string(totals.refused) +
+          ",\n    \"skipped\": " + std::to_string(totals.skipped) +
           ",\n    \"entities\": " + KindCountsText(totals.entities) +
           ",\n    \"unrecognisedPositions\": " + std::to_string(totals.unrecognised) +
           ",\n    \"planned\": " + std::to_string(planned);

@@ -8,6 +8,7 @@
 
 #include "driver/atomic_output.h"
 #include "driver/batch_checks.h"
+#include "driver/batch_dry_run.h"
 #include "driver/batch_lines.h"
 #include "driver/batch_options.h"
 #include "driver/batch_plan.h"
@@ -169,7 +170,9 @@ void PrintReady(BatchState& state, std::unique_lock<std::mutex>& held, BatchProg
   std::string lines;
   for (std::size_t k = 0; k < results.size(); ++k) {
     Account(state, from + k, results[k], entries[k]);
-    if (!quiet || !results[k].converted) lines += ModelLine(plan[from + k], results[k]);
+    if (!quiet || !(results[k].converted || plan[from + k].skipped)) {
+      lines += ModelLine(plan[from + k], results[k]);
+    }
   }
   // The lines without the lock: a reader that stops reading must not keep an end request from
   // finishing the report.
@@ -200,6 +203,11 @@ int RunBatch(const std::vector<std::string>& arguments) {
   platform::WatchEndRequests(OnEndRequest, &state);
   std::vector<std::string> notes;
   const std::vector<PlannedModel> plan = PlanBatch(options, &notes);
+  if (options.dryRun) {
+    platform::StopWatchingEndRequests();
+    if (!CheckReportAgainstPlan(options, plan, &error)) return WrongCommandLine(error);
+    return PrintDryRun(options, plan, notes);
+  }
   state.plan = &plan;
   state.results.resize(plan.size());
   state.entries.resize(plan.size());
@@ -278,7 +286,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
   if (!report_written) {
     PrintToStderr("quelmor: --report " + options.report + ": cannot write it: " + cause + "\n");
   }
-  const bool failed = totals.converted != plan.size() || !report_written;
+  const bool failed = totals.converted + totals.skipped != plan.size() || !report_written;
   platform::StopWatchingEndRequests();
   if (failed && KeyWaitIsWanted()) platform::WaitForKeyPress();
   return failed ? 1 : 0;

@@ -16,6 +16,7 @@ struct BatchTotals {
   std::uint64_t converted = 0;
   std::uint64_t failed = 0;
   std::uint64_t refused = 0;
+  std::uint64_t skipped = 0;  // by --skip-existing or --newer
   KindCounts entities{};
   std::uint64_t unrecognised = 0;
   bool meshes = false;  // any model had meshes asked for: `meshCounts` sums theirs
@@ -30,6 +31,8 @@ inline void AddToTotals(BatchTotals& totals, const PlannedModel& planned,
     ++totals.converted;
   } else if (planned.refused) {
     ++totals.refused;
+  } else if (planned.skipped) {
+    ++totals.skipped;
   } else {
     ++totals.failed;
   }

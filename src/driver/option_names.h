@@ -29,6 +29,11 @@ inline constexpr OptionName kOptionNames[] = {
     {'\0', "report", "a file name (- for standard output)"},
     {'\0', "files-from", "a file name (- for standard input)"},
     {'\0', "format", "a list of formats (dxf, glb, obj, stl)"},
+    {'\0', "dry-run", ""},
+    {'\0', "names", "full or first"},
+    {'\0', "skip-existing", ""},
+    {'\0', "newer", ""},
+    {'\0', "exclude", "a pattern of paths"},
     {'0', "", ""},
 };
 

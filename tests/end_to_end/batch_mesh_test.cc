@@ -179,7 +179,7 @@ TEST(BatchMeshes, ThePlanCheckCoversEveryKind) {
       << run.console;
   EXPECT_NE(
       run.console.find("part.a.mdl -> part.obj, part.stl: refused: part.obj is also an output "
-                       "of part.b.mdl" +
+                       "of part.b.mdl (--names full names each by its whole file name)" +
                        end),
       std::string::npos)
       << run.console;

@@ -282,15 +282,18 @@ TEST(Batch, RefusesClashingOutputsAndOutputsOnInputsAndConvertsTheRest) {
   const RunResult run = RunConverter(
       dir.path(), {"-b", "part.a.mdl", "good.mdl", "part.b.mdl", "x.dxf", "y.mdl", "-o", "."});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, Lines({"part.a.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
-                                    "part.dxf is also an output of part.b.mdl",
-                                "good.mdl -> ." + Sep() + "good.dxf: " + CountsOf(Model(2)),
-                                "part.b.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
-                                    "part.dxf is also an output of part.a.mdl",
-                                "x.dxf -> ." + Sep() + "x.dxf: refused: ." + Sep() +
-                                    "x.dxf would overwrite the model x.dxf",
-                                "y.mdl -> ." + Sep() + "y.dxf: " + CountsOf(Model(1)),
-                                TotalsLine(2, 0, 3, {2, 1})}));
+  EXPECT_EQ(
+      run.console,
+      Lines({"part.a.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
+                 "part.dxf is also an output of part.b.mdl (--names full names each "
+                 "by its whole file name)",
+             "good.mdl -> ." + Sep() + "good.dxf: " + CountsOf(Model(2)),
+             "part.b.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
+                 "part.dxf is also an output of part.a.mdl (--names full names each "
+                 "by its whole file name)",
+             "x.dxf -> ." + Sep() + "x.dxf: refused: ." + Sep() +
+                 "x.dxf would overwrite the model x.dxf",
+             "y.mdl -> ." + Sep() + "y.dxf: " + CountsOf(Model(1)), TotalsLine(2, 0, 3, {2, 1})}));
   EXPECT_EQ(dir.Read("part.dxf"), "an older drawing");
   EXPECT_EQ(dir.Read("x.dxf"), Model(0).str());
   EXPECT_EQ(dir.Read("good.dxf"), ConvertInMemory(Model(2).bytes()).dxf);
@@ -477,9 +480,9 @@ TEST(Batch, OutputsThatMeetThroughALinkedFolderAreRefused) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console,
             Lines({"in/part.a.mdl -> in/part.dxf: refused: in/part.dxf is also an output of "
-                   "linked/part.b.mdl",
+                   "linked/part.b.mdl (--names full names each by its whole file name)",
                    "linked/part.b.mdl -> linked/part.dxf: refused: linked/part.dxf is also an "
-                   "output of in/part.a.mdl",
+                   "output of in/part.a.mdl (--names full names each by its whole file name)",
                    TotalsLine(0, 0, 2, {})}));
   EXPECT_FALSE(fs::exists(dir.path() / "in" / "part.dxf"));
 }
@@ -538,7 +541,9 @@ TEST(Batch, TheReportTellsWhatEachModelBecame) {
   EXPECT_EQ(report["models"][1]["message"], "cannot open inputfile: no such file or directory");
   EXPECT_EQ(report["models"][1]["outputs"], nlohmann::json::array());
   EXPECT_EQ(report["models"][2]["status"], "refused");
-  EXPECT_EQ(report["models"][2]["message"], "refused: part.dxf is also an output of part.y.mdl");
+  EXPECT_EQ(report["models"][2]["message"],
+            "refused: part.dxf is also an output of part.y.mdl (--names full names "
+            "each by its whole file name)");
   EXPECT_EQ(report["totals"]["converted"], 1);
   EXPECT_EQ(report["totals"]["failed"], 1);
   EXPECT_EQ(report["totals"]["refused"], 2);
