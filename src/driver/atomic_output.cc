@@ -3,22 +3,19 @@
 #include <algorithm>
 #include <random>
 
+#include "driver/temporary_name.h"
+#include "platform/system_error_text.h"
+
 namespace quelmor {
 
 namespace {
 
-constexpr char kNameCharacters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kNameAttempts = 100;
 
-std::string TemporaryName(const std::string& final_path, std::uint64_t variant) {
+// In the output's folder, under a name of the fixed pattern.
+std::string TemporaryPath(const std::string& final_path, std::uint64_t variant) {
   const std::size_t name_start = final_path.find_last_of(platform::kPathSeparators) + 1;
-  std::string name =
-      final_path.substr(0, name_start) + "." + final_path.substr(name_start) + ".quelmor-";
-  for (int i = 0; i < 6; ++i) {
-    name.push_back(kNameCharacters[variant % (sizeof kNameCharacters - 1)]);
-    variant /= sizeof kNameCharacters - 1;
-  }
-  return name;
+  return final_path.substr(0, name_start) + TemporaryFileName(variant);
 }
 
 }  // namespace
@@ -30,7 +27,7 @@ bool CreateTemporaryFile(TemporaryFiles& files, const std::string& final_path, p
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     // A different name each try; the multiplier spreads consecutive numbers over the names.
     const std::uint64_t variant = (files.seed + files.made++) * 0x9E3779B97F4A7C15u;
-    std::string name = TemporaryName(final_path, variant >> 20);
+    std::string name = TemporaryPath(final_path, variant >> 20);
     bool existed = false;
     if (platform::CreateNewFile(name, file, &existed)) {
       files.paths.push_back(name);
@@ -52,9 +49,10 @@ void Forget(TemporaryFiles& files, const std::string& temporary_path) {
 }  // namespace
 
 bool CommitTemporaryFile(TemporaryFiles& files, const std::string& temporary_path,
-                         const std::string& final_path) {
+                         const std::string& final_path, std::string* cause) {
   const std::lock_guard<std::mutex> held(files.lock);
   const bool renamed = platform::RenameFile(temporary_path, final_path);
+  if (!renamed && cause != nullptr) *cause = platform::LastErrorText();
   if (!renamed) platform::RemoveFile(temporary_path);
   Forget(files, temporary_path);
   return renamed;

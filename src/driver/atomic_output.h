@@ -22,13 +22,14 @@ struct TemporaryFiles {
   std::uint64_t made = 0;  // and between the files of one run
 };
 
-// Creates ".NAME.quelmor-XXXXXX" for writing, NAME the file name of `final_path`, in its folder.
+// Creates a file for writing in the folder of `final_path`, named by TemporaryFileName.
 bool CreateTemporaryFile(TemporaryFiles& files, const std::string& final_path, platform::File* file,
                          std::string* temporary_path);
 
-// Renames the closed temporary file to `final_path`, replacing what is there.
+// Renames the closed temporary file to `final_path`, replacing what is there; when it cannot,
+// removes it and sets `*cause` (unless null) to why the rename failed.
 bool CommitTemporaryFile(TemporaryFiles& files, const std::string& temporary_path,
-                         const std::string& final_path);
+                         const std::string& final_path, std::string* cause = nullptr);
 
 // Removes a temporary file that will not be committed.
 void DiscardTemporaryFile(TemporaryFiles& files, const std::string& temporary_path);

@@ -24,13 +24,21 @@ struct BatchOptions {
   std::string filesFrom;
   bool nulSeparated = false;
   OutputFormats formats;  // --format
+  bool dryRun = false;    // print the plan, write nothing
+  // The drawing named by the model's whole file name without its .mdl, not up to its first dot.
+  bool fullNames = false;
+  bool skipExisting = false;  // a model whose outputs all exist is skipped
+  bool newer = false;         // ... whose outputs are all newer than the model
+  // Patterns of paths below a FOLDER argument whose entries are left out (ExcludeMatches).
+  std::vector<std::string> excludes;
   bool help = false;
   bool version = false;
 };
 
 // True when the argument is spelled as one of the batch mode's options (-b, --batch, -o,
 // --output-dir, -r, --recursive, --trace, --listing, -j, --jobs, -q, --quiet, --report,
-// --files-from, -0, --format, with an attached value or with short flags run together).
+// --files-from, -0, --format, --dry-run, --names, --skip-existing, --newer, --exclude, with an
+// attached value or with short flags run together).
 bool IsBatchOption(std::string_view argument);
 
 // True when the command line (program name first) asks for the batch mode: an argument before

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "driver/batch_inputs.h"
 #include "driver/run_conversion.h"
 #include "model/output_name.h"
 #include "platform/platform.h"
@@ -12,59 +13,6 @@
 namespace quelmor {
 
 namespace {
-
-const char kSeparator = platform::kPathSeparators[0];
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (platform::kPathSeparators.find(folder.back()) != std::string_view::npos) {
-    return folder + name;
-  }
-  return folder + kSeparator + name;
-}
-
-bool HasModelSuffix(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string suffix = name.substr(name.size() - 4);
-  for (char& c : suffix) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return suffix == ".mdl";
-}
-
-std::string WithoutMessageEnd(const char* message) {
-  std::string text = message;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-struct Found {
-  std::string path;
-  std::string relativeDir;  // below the folder argument, with a trailing separator
-  bool readable = true;
-};
-
-void WalkFolder(const std::string& folder, const std::string& relative_dir, bool recursive,
-                std::vector<Found>* found) {
-  std::vector<std::string> names;
-  if (!platform::ListFolder(folder, &names)) {
-    found->push_back({folder, relative_dir, false});
-    return;
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = JoinPath(folder, name);
-    const platform::PathInfo info = platform::QueryPath(path);
-    if (info.kind == platform::PathKind::kFolder) {
-      // A link to a folder is not followed: it could lead back up the tree.
-      if (recursive && !info.isLink) {
-        WalkFolder(path, relative_dir + name + kSeparator, recursive, found);
-      }
-    } else if (info.kind == platform::PathKind::kFile && HasModelSuffix(name)) {
-      found->push_back({path, relative_dir});
-    }
-  }
-}
 
 // Two spellings of one path give one key: absolute, "." and ".." resolved by their names,
 // separators alike, and on a file system that ignores case, in capitals by its rule (letters
@@ -106,7 +54,19 @@ void Refuse(PlannedModel& planned, std::string reason) {
   planned.refused = true;
 }
 
-void CheckPlan(std::vector<PlannedModel>& plan) {
+std::string FileNameOf(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of(platform::kPathSeparators) + 1);
+  return platform::kPathsIgnoreCase ? platform::CapitalsOfName(name) : name;
+}
+
+// A clash of two models whose file names differ only after their first dot goes away with the
+// whole names: the refusal says so.
+std::string ClashHint(const PlannedModel& one, const PlannedModel& other, bool full_names) {
+  if (full_names || FileNameOf(one.model) == FileNameOf(other.model)) return "";
+  return " (--names full names each by its whole file name)";
+}
+
+void CheckPlan(std::vector<PlannedModel>& plan, bool full_names) {
   std::map<std::string, std::size_t> input_keys;
   std::map<Identity, std::size_t> input_ids;
   for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -146,8 +106,9 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
         }
       }
       if (other != nullptr && other->model != i) {
-        Refuse(planned, *output + " is also an output of " + plan[other->model].model);
-        Refuse(plan[other->model], other->path + " is also an output of " + planned.model);
+        const std::string hint = ClashHint(planned, plan[other->model], full_names);
+        Refuse(planned, *output + " is also an output of " + plan[other->model].model + hint);
+        Refuse(plan[other->model], other->path + " is also an output of " + planned.model + hint);
         continue;
       }
       output_keys.emplace(key, OutputOwner{i, *output});
@@ -156,12 +117,34 @@ void CheckPlan(std::vector<PlannedModel>& plan) {
   }
 }
 
+// --skip-existing and --newer: a model whose outputs all exist (and are newer than it, to the
+// second, so that one written in the same second as its model is converted again) is skipped.
+void SkipIfDone(PlannedModel& planned, bool newer) {
+  if (!planned.found || !planned.failure.empty()) return;
+  const std::int64_t model_time = platform::QueryPath(planned.model).modifiedSeconds;
+  for (const std::string* output : OutputsOf(planned)) {
+    const platform::PathInfo info = platform::QueryPath(*output);
+    if (info.kind != platform::PathKind::kFile) return;
+    if (newer && info.modifiedSeconds <= model_time) return;
+  }
+  planned.failure =
+      newer ? "skipped: its outputs are newer than the model" : "skipped: its outputs exist";
+  planned.skipped = true;
+}
+
 }  // namespace
 
 std::string BatchDrawingName(const std::string& model_path, const std::string& output_dir,
-                             const std::string& relative_dir) {
-  if (output_dir.empty()) return DeriveOutputName(model_path, platform::kPathSeparators);
+                             const std::string& relative_dir, bool full_names) {
   const std::size_t name_start = model_path.find_last_of(platform::kPathSeparators) + 1;
+  if (full_names) {
+    std::string name = model_path.substr(name_start);
+    if (HasModelSuffix(name)) name.resize(name.size() - 4);
+    const std::string folder =
+        output_dir.empty() ? model_path.substr(0, name_start) : JoinPath(output_dir, relative_dir);
+    return JoinPath(folder, name + ".dxf");
+  }
+  if (output_dir.empty()) return DeriveOutputName(model_path, platform::kPathSeparators);
   return JoinPath(JoinPath(output_dir, relative_dir),
                   DeriveOutputName(model_path.substr(name_start), platform::kPathSeparators));
 }
@@ -194,32 +177,24 @@ std::vector<const std::string*> OutputsOf(const PlannedModel& planned) {
   return outputs;
 }
 
-std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {
-  std::vector<Found> found;
-  for (const std::string& argument : options.inputs) {
-    for (const std::string& path : platform::ExpandBatchArgument(argument)) {
-      const platform::PathInfo info = platform::QueryPath(path);
-      if (info.kind == platform::PathKind::kFolder) {
-        WalkFolder(path, "", options.recursive, &found);
-      } else {
-        found.push_back({path, "", info.kind == platform::PathKind::kFile});
-      }
-    }
-  }
+std::vector<PlannedModel> PlanBatch(const BatchOptions& options, std::vector<std::string>* notes) {
+  FoundModels found = FindModels(options);
+  *notes = std::move(found.notes);
   std::vector<PlannedModel> plan;
-  plan.reserve(found.size());
-  for (const Found& item : found) {
+  plan.reserve(found.models.size());
+  for (const FoundModel& item : found.models) {
     PlannedModel planned;
     planned.model = item.path;
     const platform::PathInfo info = platform::QueryPath(item.path);
-    if (!item.readable || info.kind != platform::PathKind::kFile) {
-      planned.failure = WithoutMessageEnd(kCannotOpenInput);
+    if (!item.failure.empty() || info.kind != platform::PathKind::kFile) {
+      planned.failure = item.failure.empty() ? CannotOpenModel(info) : item.failure;
       plan.push_back(std::move(planned));
       continue;
     }
     planned.size = info.size;
     planned.found = true;
-    const std::string drawing = BatchDrawingName(item.path, options.outputDir, item.relativeDir);
+    const std::string drawing =
+        BatchDrawingName(item.path, options.outputDir, item.relativeDir, options.fullNames);
     const std::string name = drawing.substr(0, drawing.size() - 4);
     const OutputFormats& formats = options.formats;
     if (formats.dxf) planned.drawing = drawing;
@@ -233,7 +208,10 @@ std::vector<PlannedModel> PlanBatch(const BatchOptions& options) {
       planned.outputFolder = JoinPath(options.outputDir, item.relativeDir);
     plan.push_back(std::move(planned));
   }
-  CheckPlan(plan);
+  CheckPlan(plan, options.fullNames);
+  if (options.skipExisting || options.newer) {
+    for (PlannedModel& planned : plan) SkipIfDone(planned, options.newer);
+  }
   return plan;
 }
 

@@ -27,24 +27,25 @@ struct PlannedModel {
   // Set when the model is not converted: the reason, as its line gives it.
   std::string failure;
   bool refused = false;    // the failure is a refusal of the plan check
+  bool skipped = false;    // the failure is a skip of --skip-existing or --newer
   std::uint64_t size = 0;  // of the model file, for the progress
 };
 
 // Every output of `planned` that is asked for, the drawing first.
 std::vector<const std::string*> OutputsOf(const PlannedModel& planned);
 
-// The models in the order of the arguments; a folder's models sorted by name, a sub-folder's
-// (with --recursive) at the sub-folder's place among them. Each planned model is checked
-// against all the others.
-std::vector<PlannedModel> PlanBatch(const BatchOptions& options);
+// The models in the order of the arguments (FindModels); each planned model is checked against
+// all the others. `*notes` gets a line for each model named again, converted once.
+std::vector<PlannedModel> PlanBatch(const BatchOptions& options, std::vector<std::string>* notes);
 
 // The planned model that `path` is the model file or an output of, if any.
 const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std::string& path);
 
 // The drawing of the model at `model_path`: beside it, or under `output_dir` + `relative_dir`;
-// the name rule of the single run applies to the model's file name.
+// the name rule of the single run applies to the model's file name, or with `full_names` its
+// whole name without its .mdl ("part.a.mdl" gives "part.a.dxf").
 std::string BatchDrawingName(const std::string& model_path, const std::string& output_dir,
-                             const std::string& relative_dir);
+                             const std::string& relative_dir, bool full_names = false);
 
 }  // namespace quelmor
 

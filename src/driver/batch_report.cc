@@ -2,91 +2,94 @@
 
 #include <nlohmann/json.hpp>
 
-#include "driver/help_text.h"
-
 namespace quelmor {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 
-Json KindCountsJson(const KindCounts& counts) {
-  return Json{{"faces", counts[KindIndex(EntityKind::kFace)]},
-              {"polylines", counts[KindIndex(EntityKind::kPolyline)]},
-              {"lines", counts[KindIndex(EntityKind::kLine)]}};
+// A string or number as JSON text; a path that is no valid UTF-8 is given with replacement
+// characters, not refused.
+std::string JsonText(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string KindCountsText(const KindCounts& counts) {
+  return "{\"faces\": " + std::to_string(counts[KindIndex(EntityKind::kFace)]) +
+         ", \"polylines\": " + std::to_string(counts[KindIndex(EntityKind::kPolyline)]) +
+         ", \"lines\": " + std::to_string(counts[KindIndex(EntityKind::kLine)]) + "}";
 }
 
 // The triangles and segments of the meshes, kept and dropped, and the segments that an STL, which
 // holds no lines, could not carry.
-Json MeshCountsJson(const MeshCounts& counts, bool stl) {
-  Json json = {
-      {"triangles", {{"kept", counts.trianglesKept}, {"dropped", counts.trianglesDropped}}},
-      {"segments", {{"kept", counts.segmentsKept}, {"dropped", counts.segmentsDropped}}}};
-  if (stl) json["segmentsNotInStl"] = counts.segmentsKept;
-  return json;
+std::string MeshCountsText(const MeshCounts& counts, bool stl) {
+  std::string text = "{\"triangles\": {\"kept\": " + std::to_string(counts.trianglesKept) +
+                     ", \"dropped\": " + std::to_string(counts.trianglesDropped) +
+                     "}, \"segments\": {\"kept\": " + std::to_string(counts.segmentsKept) +
+                     ", \"dropped\": " + std::to_string(counts.segmentsDropped) + "}";
+  if (stl) text += ", \"segmentsNotInStl\": " + std::to_string(counts.segmentsKept);
+  return text + "}";
 }
 
-void AddMeshCounts(MeshCounts& total, const MeshCounts& counts) {
-  total.trianglesKept += counts.trianglesKept;
-  total.trianglesDropped += counts.trianglesDropped;
-  total.segmentsKept += counts.segmentsKept;
-  total.segmentsDropped += counts.segmentsDropped;
+const char* Status(const PlannedModel& planned, const ModelResult& result) {
+  if (result.converted) return "converted";
+  if (planned.skipped) return "skipped";
+  return planned.refused ? "refused" : "failed";
 }
 
 }  // namespace
 
-std::string BatchReport(const std::vector<PlannedModel>& plan,
-                        const std::vector<ModelResult>& results) {
-  Json models = Json::array();
-  KindCounts total{};
-  std::uint64_t converted = 0;
-  std::uint64_t refused = 0;
-  std::uint64_t unrecognised = 0;
-  MeshCounts mesh_total;
-  bool meshes = false;
-  bool stl = false;
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    const ModelResult& result = results[i];
-    Json outputs = Json::array();
-    for (const WrittenOutput& output : result.outputs) {
-      outputs.push_back({{"kind", output.kind}, {"path", output.path}, {"bytes", output.bytes}});
-    }
-    Json layers = Json::object();
-    for (const auto& [layer, counts] : result.counts.byLayer) {
-      layers[std::to_string(layer)] = KindCountsJson(counts);
-    }
-    const char* status = result.converted ? "converted" : plan[i].refused ? "refused" : "failed";
-    converted += result.converted ? 1u : 0u;
-    refused += plan[i].refused ? 1u : 0u;
-    for (std::size_t k = 0; k < total.size(); ++k) total[k] += result.counts.byKind[k];
-    unrecognised += result.unrecognisedPositions;
-    models.push_back({{"path", plan[i].model},
-                      {"status", status},
-                      {"message", result.message},
-                      {"outputs", outputs},
-                      {"entities", KindCountsJson(result.counts.byKind)},
-                      {"layers", layers},
-                      {"unrecognisedPositions", result.unrecognisedPositions},
-                      {"seconds", result.seconds}});
-    if (result.meshes) {
-      models.back()["meshes"] = MeshCountsJson(result.meshCounts, result.stl);
-      AddMeshCounts(mesh_total, result.meshCounts);
-      meshes = true;
-      stl = stl || result.stl;
-    }
+std::string ReportHead() {
+  return "{\n  \"quelmor\": " + JsonText(QUELMOR_VERSION) + ",\n  \"models\": [";
+}
+
+std::string ReportEntry(const PlannedModel& planned, const ModelResult& result) {
+  std::string text = "\n    {\n      \"path\": " + JsonText(planned.model) +
+                     ",\n      \"status\": " + JsonText(Status(planned, result)) +
+                     ",\n      \"message\": " + JsonText(result.message) +
+                     ",\n      \"outputs\": [";
+  const char* separator = "\n";
+  for (const WrittenOutput& output : result.outputs) {
+    text += separator;
+    text += "        {\"kind\": " + JsonText(output.kind) + ", \"path\": " + JsonText(output.path) +
+            ", \"bytes\": " + std::to_string(output.bytes) + "}";
+    separator = ",\n";
   }
-  Json report = {{"quelmor", QUELMOR_VERSION},
-                 {"models", models},
-                 {"totals",
-                  {{"models", plan.size()},
-                   {"converted", converted},
-                   {"failed", plan.size() - converted - refused},
-                   {"refused", refused},
-                   {"entities", KindCountsJson(total)},
-                   {"unrecognisedPositions", unrecognised}}}};
-  if (meshes) report["totals"]["meshes"] = MeshCountsJson(mesh_total, stl);
-  // A path that is no valid UTF-8 is reported with replacement characters, not refused.
-  return WithPlatformLineEnds(report.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+  if (!result.outputs.empty()) text += "\n      ";
+  text +=
+      "],\n      \"entities\": " + KindCountsText(result.counts.byKind) + ",\n      \"layers\": {";
+  separator = "\n";
+  for (const auto& [layer, counts] : result.counts.byLayer) {
+    text += separator;
+    text += "        \"" + std::to_string(layer) + "\": " + KindCountsText(counts);
+    separator = ",\n";
+  }
+  if (!result.counts.byLayer.empty()) text += "\n      ";
+  text += "},\n      \"unrecognisedPositions\": " + std::to_string(result.unrecognisedPositions) +
+          ",\n      \"seconds\": " + JsonText(result.seconds);
+  if (result.meshes)
+    text += ",\n      \"meshes\": " + MeshCountsText(result.meshCounts, result.stl);
+  return text + "\n    }";
+}
+
+std::string ReportTail(const BatchTotals& totals, std::size_t planned, bool interrupted) {
+  std::string text = totals.models == 0 ? "]" : "\n  ]";
+  text += ",\n  \"totals\": {\n    \"models\": " + std::to_string(totals.models) +
+          ",\n    \"converted\": " + std::to_string(totals.converted) +
+          ",\n    \"failed\": " + std::to_string(totals.failed) +
+          ",\n    \"refused\": " + std::to_string(totals.refused) +
+          ",\n    \"skipped\": " + std::to_string(totals.skipped) +
+          ",\n    \"entities\": " + KindCountsText(totals.entities) +
+          ",\n    \"unrecognisedPositions\": " + std::to_string(totals.unrecognised) +
+          ",\n    \"planned\": " + std::to_string(planned);
+  if (totals.meshes) {
+    text += ",\n    \"meshes\": " + MeshCountsText(totals.meshCounts, totals.stl);
+  }
+  return text + "\n  },\n  \"interrupted\": " + (interrupted ? "true" : "false") + "\n}\n";
+}
+
+bool LooksLikeReport(std::string_view start) {
+  return start.starts_with("{\n  \"quelmor\": ") || start.starts_with("{\r\n  \"quelmor\": ");
 }
 
 }  // namespace quelmor

@@ -1,20 +1,25 @@
 #include "driver/batch_run.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "driver/atomic_output.h"
+#include "driver/batch_checks.h"
+#include "driver/batch_dry_run.h"
+#include "driver/batch_lines.h"
 #include "driver/batch_options.h"
 #include "driver/batch_plan.h"
 #include "driver/batch_progress.h"
 #include "driver/batch_report.h"
+#include "driver/batch_totals.h"
 #include "driver/convert_planned_model.h"
 #include "driver/help_text.h"
+#include "driver/report_file.h"
 #include "driver/run_conversion.h"
+#include "driver/stale_temporary_files.h"
 #include "driver/write_behind.h"
 #include "model/convert_model.h"
 #include "platform/platform.h"
@@ -24,20 +29,6 @@ namespace quelmor {
 namespace {
 
 constexpr int kWrongCommandLine = 2;
-
-// What the workers and the printing thread share.
-struct BatchState {
-  const std::vector<PlannedModel>* plan = nullptr;
-  std::vector<ModelResult> results;
-  std::vector<char> done;  // by model, under `lock`
-  std::uint64_t bytesDone = 0;
-  std::size_t modelsDone = 0;
-  std::mutex lock;
-  std::condition_variable changed;
-  std::atomic<std::size_t> next{0};
-  TemporaryFiles temporaryFiles;
-  bool countLayers = false;
-};
 
 // A job writes the outputs of a model from this size on through a thread of its own: on sixteen
 // 16 MiB models, writing beside the conversion took the batch from 1.39 to 1.12 times the time
@@ -49,19 +40,68 @@ constexpr std::uint64_t kWriteBehindFrom = 1024 * 1024;
 constexpr std::size_t kChunksBehind = 4;
 constexpr std::size_t kChunkBehindSize = BufferSizes{}.output;
 
+// Models finished while an earlier one is still converting wait for their lines; the jobs take
+// no new model while those waiting weigh more than this (their report entries, and a share for
+// the rest of each result), so that memory stays bounded behind one slow model.
+constexpr std::uint64_t kWaitingResultsLimit = 8 * 1024 * 1024;
+constexpr std::uint64_t kResultWeight = 512;
+
+// How long an end request waits to finish the report.
+constexpr std::chrono::seconds kEndRequestPatience{2};
+
+// What the jobs, the printing thread and the end of the process share. `lock` guards the
+// results; `printLock` which models are printed, the totals and the report, and is taken first.
+struct BatchState {
+  const std::vector<PlannedModel>* plan = nullptr;
+  std::vector<ModelResult> results;
+  std::vector<std::string> entries;  // each model's report entry, made by its job
+  std::vector<char> done;            // by model
+  std::uint64_t bytesDone = 0;
+  std::size_t modelsDone = 0;
+  std::size_t next = 0;             // the first model no job has taken
+  std::uint64_t waitingWeight = 0;  // of the finished results not printed yet
+  std::mutex lock;
+  std::condition_variable changed;  // a model is done
+  std::condition_variable room;     // results were printed and let go
+  TemporaryFiles temporaryFiles;
+  bool withReport = false;
+
+  // Timed: an end request waits for it only so long (the main thread may be held up writing a
+  // report to a full pipe), and leaves the report out rather than never end.
+  std::timed_mutex printLock;
+  std::size_t printed = 0;  // the models whose lines (and entries) are out
+  BatchTotals totals;
+  ReportFile report;
+};
+
 void Work(BatchState& state) {
   const std::vector<PlannedModel>& plan = *state.plan;
   WriteBehind behind;
-  for (std::size_t i = state.next++; i < plan.size(); i = state.next++) {
+  for (;;) {
+    std::size_t i = 0;
+    {
+      std::unique_lock<std::mutex> held(state.lock);
+      state.room.wait(held, [&] { return state.waitingWeight <= kWaitingResultsLimit; });
+      if (state.next >= plan.size()) break;
+      i = state.next++;
+    }
     WriteBehind* writer = nullptr;
     if (plan[i].size >= kWriteBehindFrom) {
       if (!behind.thread.joinable()) StartWriteBehind(behind, kChunksBehind, kChunkBehindSize);
       writer = &behind;
     }
     ModelResult result =
-        ConvertPlannedModel(plan[i], state.temporaryFiles, writer, state.countLayers);
+        ConvertPlannedModel(plan[i], state.temporaryFiles, writer, state.withReport);
+    std::string entry;
+    if (state.withReport) {
+      entry = ReportEntry(plan[i], result);
+      // The layers are in the entry now; a model of many layers holds them no longer.
+      result.counts.byLayer = {};
+    }
     const std::lock_guard<std::mutex> held(state.lock);
+    state.waitingWeight += entry.size() + kResultWeight;
     state.results[i] = std::move(result);
+    state.entries[i] = std::move(entry);
     state.done[i] = 1;
     state.bytesDone += plan[i].size;
     ++state.modelsDone;
@@ -70,101 +110,78 @@ void Work(BatchState& state) {
   StopWriteBehind(behind);
 }
 
-std::string Count(std::uint64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string CountsText(const KindCounts& counts, std::uint64_t unrecognised) {
-  return Count(counts[KindIndex(EntityKind::kFace)], "face", "faces") + ", " +
-         Count(counts[KindIndex(EntityKind::kPolyline)], "polyline", "polylines") + ", " +
-         Count(counts[KindIndex(EntityKind::kLine)], "line", "lines") + ", " +
-         Count(unrecognised, "unrecognised position", "unrecognised positions");
-}
-
-// What the meshes kept and dropped, and an STL's want of triangles, which would otherwise be a
-// silent file of none.
-std::string MeshText(const PlannedModel& planned, const ModelResult& result) {
-  const MeshCounts& counts = result.meshCounts;
-  std::string text = "; " + Count(counts.trianglesKept, "triangle", "triangles") + " and " +
-                     Count(counts.segmentsKept, "segment", "segments") + " kept, " +
-                     std::to_string(counts.trianglesDropped) + " and " +
-                     std::to_string(counts.segmentsDropped) + " dropped";
-  if (result.stl && counts.trianglesKept == 0) {
-    text += "; " + planned.stl + " holds no triangle: the drawing has no face";
-    if (result.counts.byKind[KindIndex(EntityKind::kFace)] > 0)
-      text += " with three distinct corners";
+// A model whose line is out (or, at an interruption, that has finished): in the totals, and
+// in the report.
+void Account(BatchState& state, std::size_t model, const ModelResult& result,
+             const std::string& entry) {
+  if (state.report.open) {
+    if (state.totals.models > 0) AppendToReport(state.report, kReportEntrySeparator);
+    AppendToReport(state.report, entry);
   }
-  return text;
+  AddToTotals(state.totals, (*state.plan)[model], result);
 }
 
-std::string ModelLine(const PlannedModel& planned, const ModelResult& result) {
-  std::string line = planned.model;
-  const char* before = " -> ";
-  for (const std::string* output : {&planned.drawing, &planned.glb, &planned.obj, &planned.stl}) {
-    if (output->empty()) continue;
-    line += before + *output;
-    before = ", ";
-  }
-  line += ": ";
-  if (result.converted) {
-    line += CountsText(result.counts.byKind, result.unrecognisedPositions);
-    if (result.meshes) line += MeshText(planned, result);
-  } else {
-    line += result.message;
-  }
-  return line + "\n";
-}
-
-struct Totals {
-  std::uint64_t converted = 0;
-  std::uint64_t failed = 0;
-  std::uint64_t refused = 0;
-  KindCounts entities{};
-  std::uint64_t unrecognised = 0;
-};
-
-void Add(Totals& totals, const PlannedModel& planned, const ModelResult& result) {
-  if (result.converted) {
-    ++totals.converted;
-  } else if (planned.refused) {
-    ++totals.refused;
-  } else {
-    ++totals.failed;
-  }
-  for (std::size_t k = 0; k < totals.entities.size(); ++k) {
-    totals.entities[k] += result.counts.byKind[k];
-  }
-  totals.unrecognised += result.unrecognisedPositions;
-}
-
-std::string TotalsLine(std::size_t models, const Totals& totals) {
-  return Count(models, "model", "models") + ": " + std::to_string(totals.converted) +
-         " converted, " + std::to_string(totals.failed) + " failed, " +
-         std::to_string(totals.refused) + " refused; " +
-         CountsText(totals.entities, totals.unrecognised) + "\n";
-}
-
-void WriteError(const std::string& text) {
-  const std::string stored = WithPlatformLineEnds(text);
-  platform::WriteStderr(stored.data(), stored.size());
-}
-
-// The end of the process asked from outside: no temporary file may stay behind.
+// The end of the process asked from outside: the report gets every model that has finished,
+// and says that the run was interrupted; no temporary file may stay behind.
 void OnEndRequest(void* context) {
-  RemoveAllTemporaryFiles(static_cast<BatchState*>(context)->temporaryFiles);
+  auto& state = *static_cast<BatchState*>(context);
+  {
+    const std::unique_lock<std::timed_mutex> print_held(state.printLock, kEndRequestPatience);
+    if (print_held.owns_lock() && state.report.open) {
+      const std::lock_guard<std::mutex> held(state.lock);
+      for (std::size_t i = state.printed; i < state.done.size(); ++i) {
+        if (state.done[i]) Account(state, i, state.results[i], state.entries[i]);
+      }
+      std::string cause;
+      FinishReportFile(state.report, ReportTail(state.totals, state.done.size(), true),
+                       state.temporaryFiles, &cause);
+    }
+  }
+  RemoveAllTemporaryFiles(state.temporaryFiles);
 }
 
-bool WriteReport(const std::string& path, const std::string& text, TemporaryFiles& files) {
-  if (path == "-") return platform::WriteStdout(text.data(), text.size());
-  platform::File file;
-  std::string temporary;
-  if (!CreateTemporaryFile(files, path, &file, &temporary)) return false;
-  const bool written = platform::WriteFile(file, text.data(), text.size());
-  if (!platform::CloseFile(file) || !written) {
-    DiscardTemporaryFile(files, temporary);
-    return false;
+int WrongCommandLine(const std::string& error) {
+  PrintToStderr("quelmor: " + error + "; quelmor --help lists the options\n");
+  return kWrongCommandLine;
+}
+
+// The lines of the models done from `state.printed` on, in order, until one is not done; their
+// results let go once printed.
+void PrintReady(BatchState& state, std::unique_lock<std::mutex>& held, BatchProgress& progress,
+                bool quiet, void (*print)(const std::string&)) {
+  const std::vector<PlannedModel>& plan = *state.plan;
+  std::unique_lock<std::timed_mutex> print_held(state.printLock);
+  held.lock();
+  const std::size_t from = state.printed;
+  std::size_t to = from;
+  std::vector<ModelResult> results;
+  std::vector<std::string> entries;
+  for (; to < plan.size() && state.done[to]; ++to) {
+    results.push_back(std::move(state.results[to]));
+    entries.push_back(std::move(state.entries[to]));
+    state.waitingWeight -= entries.back().size() + kResultWeight;
   }
-  return CommitTemporaryFile(files, temporary, path);
+  state.printed = to;
+  const std::size_t models_done = state.modelsDone;
+  const std::uint64_t bytes_done = state.bytesDone;
+  held.unlock();
+  state.room.notify_all();
+
+  std::string lines;
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    Account(state, from + k, results[k], entries[k]);
+    if (!quiet || !(results[k].converted || plan[from + k].skipped)) {
+      lines += ModelLine(plan[from + k], results[k]);
+    }
+  }
+  // The lines without the lock: a reader that stops reading must not keep an end request from
+  // finishing the report.
+  print_held.unlock();
+  if (!lines.empty()) {
+    ClearProgress(progress);
+    print(lines);
+  }
+  if (to < plan.size()) UpdateProgress(progress, models_done, bytes_done);
 }
 
 }  // namespace
@@ -172,33 +189,56 @@ bool WriteReport(const std::string& path, const std::string& text, TemporaryFile
 int RunBatch(const std::vector<std::string>& arguments) {
   BatchOptions options;
   std::string error;
-  if (!ParseBatchOptions(arguments, &options, &error)) {
-    WriteError("quelmor: " + error + "; quelmor --help lists the options\n");
-    return kWrongCommandLine;
-  }
+  if (!ParseBatchOptions(arguments, &options, &error)) return WrongCommandLine(error);
   if (options.help || options.version) {
     const std::string text = WithPlatformLineEnds(options.help ? HelpText() : VersionText());
     platform::WriteStdout(text.data(), text.size());
     return 0;
   }
+  if (!CheckOutputPlaces(options, &error)) return WrongCommandLine(error);
 
   platform::KeepFreedMemoryForReuse();
   BatchState state;
   // Before the plan, so that an end request meanwhile finds the list of temporary files.
   platform::WatchEndRequests(OnEndRequest, &state);
-  const std::vector<PlannedModel> plan = PlanBatch(options);
-  if (options.report != "-") {
-    if (const PlannedModel* user = FindInPlan(plan, options.report)) {
-      platform::StopWatchingEndRequests();
-      WriteError("quelmor: --report " + options.report + " is a model or an output of " +
-                 user->model + "; quelmor --help lists the options\n");
-      return kWrongCommandLine;
-    }
+  std::vector<std::string> notes;
+  const std::vector<PlannedModel> plan = PlanBatch(options, &notes);
+  if (options.dryRun) {
+    platform::StopWatchingEndRequests();
+    if (!CheckReportAgainstPlan(options, plan, &error)) return WrongCommandLine(error);
+    return PrintDryRun(options, plan, notes);
   }
   state.plan = &plan;
   state.results.resize(plan.size());
+  state.entries.resize(plan.size());
   state.done.assign(plan.size(), 0);
-  state.countLayers = !options.report.empty();
+  state.withReport = !options.report.empty();
+  {
+    const std::lock_guard<std::timed_mutex> print_held(state.printLock);
+    std::string cause;
+    bool ready = CheckReportAgainstPlan(options, plan, &error);
+    if (ready) {
+      // Before this run has a temporary file of its own.
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      for (std::string& note : RemoveStaleTemporaryFiles(
+               plan, std::chrono::duration_cast<std::chrono::seconds>(now).count())) {
+        notes.push_back(std::move(note));
+      }
+    }
+    if (ready && state.withReport &&
+        !OpenReportFile(state.report, options.report, ReportHead(), state.temporaryFiles, &cause)) {
+      error = "--report " + options.report + ": cannot create it: " + cause;
+      ready = false;
+    }
+    if (ready && !MakeOutputFolder(options, &error)) {
+      AbandonReportFile(state.report, state.temporaryFiles);
+      ready = false;
+    }
+    if (!ready) {
+      platform::StopWatchingEndRequests();
+      return WrongCommandLine(error);
+    }
+  }
 
   unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
   jobs =
@@ -206,57 +246,47 @@ int RunBatch(const std::vector<std::string>& arguments) {
   std::vector<std::thread> workers;
   for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(Work, std::ref(state));
 
-  // With the report on standard output, the lines go to standard error.
-  const bool lines_to_stderr = options.report == "-";
-  const auto print = [&](const std::string& text) {
-    const std::string stored = WithPlatformLineEnds(text);
-    if (lines_to_stderr) {
-      platform::WriteStderr(stored.data(), stored.size());
-    } else {
-      platform::WriteStdout(stored.data(), stored.size());
-    }
-  };
+  void (*print)(const std::string&) = options.report == "-" ? PrintToStderr : PrintToStdout;
+  if (!options.quiet) {
+    for (const std::string& note : notes) print(note + "\n");
+  }
   std::uint64_t bytes_total = 0;
   for (const PlannedModel& planned : plan) bytes_total += planned.size;
   BatchProgress progress = StartProgress(plan.size(), bytes_total);
 
-  Totals totals;
-  std::size_t printed = 0;
   std::unique_lock<std::mutex> held(state.lock);
-  while (printed < plan.size()) {
-    if (!state.done[printed]) {
+  while (state.printed < plan.size()) {
+    if (!state.done[state.printed]) {
       if (progress.shown) {
         state.changed.wait_for(held, kProgressInterval);
       } else {
         state.changed.wait(held);
       }
     }
-    // Each model's line once it and all before it are done: the order of the arguments.
-    std::vector<std::string> lines;
-    for (; printed < plan.size() && state.done[printed]; ++printed) {
-      const ModelResult& result = state.results[printed];
-      Add(totals, plan[printed], result);
-      if (!options.quiet || !result.converted) lines.push_back(ModelLine(plan[printed], result));
-    }
-    const std::size_t models_done = state.modelsDone;
-    const std::uint64_t bytes_done = state.bytesDone;
     held.unlock();
-    if (!lines.empty()) ClearProgress(progress);
-    for (const std::string& line : lines) print(line);
-    if (printed < plan.size()) UpdateProgress(progress, models_done, bytes_done);
+    PrintReady(state, held, progress, options.quiet, print);
     held.lock();
   }
   held.unlock();
   for (std::thread& worker : workers) worker.join();
   ClearProgress(progress);
 
-  if (!options.quiet) print(TotalsLine(plan.size(), totals));
-  bool failed = totals.converted != plan.size();
-  if (!options.report.empty() &&
-      !WriteReport(options.report, BatchReport(plan, state.results), state.temporaryFiles)) {
-    print("quelmor: --report " + options.report + ": " + std::string(kCannotWriteOutput));
-    failed = true;
+  BatchTotals totals;
+  std::string cause;
+  bool report_written = true;
+  {
+    const std::lock_guard<std::timed_mutex> print_held(state.printLock);
+    totals = state.totals;
+    if (state.withReport) {
+      report_written = FinishReportFile(state.report, ReportTail(totals, plan.size(), false),
+                                        state.temporaryFiles, &cause);
+    }
   }
+  if (!options.quiet) print(TotalsLine(totals));
+  if (!report_written) {
+    PrintToStderr("quelmor: --report " + options.report + ": cannot write it: " + cause + "\n");
+  }
+  const bool failed = totals.converted + totals.skipped != plan.size() || !report_written;
   platform::StopWatchingEndRequests();
   if (failed && KeyWaitIsWanted()) platform::WaitForKeyPress();
   return failed ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "driver/run_conversion.h"
 #include "driver/write_behind.h"
 #include "model/convert_model.h"
+#include "platform/system_error_text.h"
 
 namespace quelmor {
 
@@ -21,6 +22,7 @@ struct PendingOutput {
   platform::File file;
   std::uint64_t bytes = 0;
   bool failed = false;
+  std::string cause;              // why a write failed
   WriteBehind* behind = nullptr;  // the job's writing thread, if it has one
   WrittenBehind written;          // what became of the writes behind
 };
@@ -42,6 +44,7 @@ ByteSink PendingSink(PendingOutput& output, WriteBehind* behind) {
                     auto& into = *static_cast<PendingOutput*>(context);
                     if (!platform::WriteFile(into.file, data, size)) {
                       into.failed = true;
+                      into.cause = platform::LastErrorText();
                       return false;
                     }
                     into.bytes += size;
@@ -55,6 +58,16 @@ std::string Message(const char* text) {
   return message;
 }
 
+// Why the output cannot be begun, before a temporary file is tried: a folder in its place
+// would refuse only the rename at the end, when the model's other outputs may be in place
+// already, and a read-only file would be replaced by it. Empty when it can.
+std::string CannotBegin(const PendingOutput& output) {
+  const platform::PathInfo info = platform::QueryPath(output.finalPath);
+  if (info.kind == platform::PathKind::kFolder) return "is a folder";
+  if (info.readOnly) return "permission denied";
+  return "";
+}
+
 ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_files,
                       WriteBehind* behind, bool count_layers) {
   ModelResult result;
@@ -64,7 +77,8 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   }
   ModelFile model;
   if (!platform::OpenModelFile(planned.model, &model.file)) {
-    result.message = Message(kCannotOpenInput);
+    // The model is named at the line's start already.
+    result.message = Message(kCannotOpenInput) + ": " + platform::LastErrorText();
     return result;
   }
   std::vector<PendingOutput> outputs;
@@ -84,20 +98,23 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   add_output("stl", planned.stl);
   add_output("trace", planned.trace);
   add_output("listing", planned.listing);
-  bool opened = planned.outputFolder.empty() || platform::MakeFolders(planned.outputFolder);
-  // A folder in an output's place would refuse only the rename at the end, when the model's
-  // other outputs may be in place already, and a read-only file would be replaced by it: none
-  // is begun, as the single run cannot open either.
+  std::string failure;
+  if (!planned.outputFolder.empty() && !platform::MakeFolders(planned.outputFolder)) {
+    failure = FailureMessage(kCannotOpenOutput, platform::LastErrorText(), planned.outputFolder);
+  }
+  // None is begun when any cannot be, as the single run cannot open either.
   for (const PendingOutput& output : outputs) {
-    const platform::PathInfo info = platform::QueryPath(output.finalPath);
-    if (info.kind == platform::PathKind::kFolder || info.readOnly) opened = false;
+    const std::string cause = failure.empty() ? CannotBegin(output) : "";
+    if (!cause.empty()) failure = FailureMessage(kCannotOpenOutput, cause, output.shownPath);
   }
   std::size_t created = 0;
-  for (; opened && created < outputs.size(); ++created) {
+  for (; failure.empty() && created < outputs.size(); ++created) {
     PendingOutput& output = outputs[created];
-    opened =
-        CreateTemporaryFile(temporary_files, output.finalPath, &output.file, &output.temporaryPath);
-    if (!opened) break;
+    if (!CreateTemporaryFile(temporary_files, output.finalPath, &output.file,
+                             &output.temporaryPath)) {
+      failure = FailureMessage(kCannotOpenOutput, platform::LastErrorText(), output.shownPath);
+      break;
+    }
     platform::TakePermissionsOf(output.finalPath, output.file);
   }
   const auto discard_all = [&] {
@@ -105,11 +122,11 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
       DiscardTemporaryFile(temporary_files, outputs[i].temporaryPath);
     }
   };
-  if (!opened) {
+  if (!failure.empty()) {
     for (std::size_t i = 0; i < created; ++i) platform::CloseFile(outputs[i].file);
     discard_all();
     platform::CloseFile(model.file);
-    result.message = Message(kCannotOpenOutput);
+    result.message = failure;
     return result;
   }
 
@@ -156,23 +173,32 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   if (stl != nullptr) meshes_written = FinishStl(meshes, stl->file) && meshes_written;
   result.meshCounts = meshes.model.counts;
 
-  bool written = !outcome.dxfFailed && !outcome.traceFailed && meshes_written;
   for (PendingOutput& output : outputs) {
-    // Every file is closed, whatever became of the others.
+    // Every file is closed, whatever became of the others; the first failure is the one told.
     const bool closed = platform::CloseFile(output.file);
-    written = written && closed && !output.failed && !output.written.failed;
+    std::string cause = output.failed ? output.cause : output.written.cause;
+    if (cause.empty() && !closed) cause = platform::LastErrorText();
+    if (failure.empty() && !cause.empty()) {
+      failure = FailureMessage(kCannotWriteOutput, cause, output.shownPath);
+    }
   }
-  if (!written) {
+  // A failed write that no sink saw (the conversion stops writing after one), or of a mesh.
+  if (failure.empty() && (outcome.dxfFailed || outcome.traceFailed || !meshes_written)) {
+    failure = Message(kCannotWriteOutput);
+  }
+  if (!failure.empty()) {
     discard_all();
-    result.message = Message(kCannotWriteOutput);
+    result.message = failure;
     return result;
   }
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (!CommitTemporaryFile(temporary_files, outputs[i].temporaryPath, outputs[i].finalPath)) {
+    std::string cause;
+    if (!CommitTemporaryFile(temporary_files, outputs[i].temporaryPath, outputs[i].finalPath,
+                             &cause)) {
       for (std::size_t rest = i + 1; rest < outputs.size(); ++rest) {
         DiscardTemporaryFile(temporary_files, outputs[rest].temporaryPath);
       }
-      result.message = Message(kCannotWriteOutput);
+      result.message = FailureMessage(kCannotWriteOutput, cause, outputs[i].shownPath);
       return result;
     }
     result.outputs.push_back({outputs[i].kind, outputs[i].shownPath, outputs[i].bytes});
@@ -182,6 +208,10 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
 }
 
 }  // namespace
+
+std::string FailureMessage(const char* message, const std::string& cause, const std::string& path) {
+  return Message(message) + ": " + cause + ": " + path;
+}
 
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
                                 WriteBehind* behind, bool count_layers) {

@@ -33,6 +33,11 @@ struct ModelResult {
   double seconds = 0;
 };
 
+// A failure as a batch line gives it: the single run's message (without its line end), the
+// system's cause, and the file it failed on: "cannot open outputfile: permission denied:
+// out/x.dxf".
+std::string FailureMessage(const char* message, const std::string& cause, const std::string& path);
+
 // `behind`, when not null, is the job's writing thread, which then writes every output.
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
                                 WriteBehind* behind, bool count_layers);

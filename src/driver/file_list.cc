@@ -37,7 +37,10 @@ bool ReadFileList(const std::string& path, bool nul_separated, std::vector<std::
     *error = "--files-from " + path + ": cannot read the list";
     return false;
   }
-  for (std::string& entry : SplitFileList(text, nul_separated)) paths->push_back(std::move(entry));
+  for (std::string& entry :
+       SplitFileList(platform::ListTextAsUtf8(std::move(text)), nul_separated)) {
+    paths->push_back(std::move(entry));
+  }
   return true;
 }
 

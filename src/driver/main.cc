@@ -1,5 +1,6 @@
 #include "driver/batch_options.h"
 #include "driver/batch_run.h"
+#include "driver/option_names.h"
 #include "driver/run_conversion.h"
 #include "platform/platform.h"
 
@@ -8,5 +9,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments = quelmor::platform::CommandLineArguments(argc, argv);
   // The batch mode only when an option asks for it: the single run stays as it always was.
   if (quelmor::WantsBatchMode(arguments)) return quelmor::RunBatch(arguments);
+  // A misspelt option among several arguments: the single run's usage message stays as it was,
+  // and a line on standard error says which option was meant.
+  if (arguments.size() != 2) quelmor::HintAtMisspeltOption(arguments);
   return quelmor::RunConversion(arguments);
 }

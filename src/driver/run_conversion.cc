@@ -5,6 +5,7 @@
 
 #include "driver/file_streams.h"
 #include "driver/help_text.h"
+#include "driver/option_names.h"
 #include "model/convert_model.h"
 #include "model/output_name.h"
 #include "model/trace_log.h"
@@ -70,8 +71,11 @@ int RunConversion(const std::vector<std::string>& arguments) {
     // An option misspelt, most likely: the message stays the single run's, and a line on
     // standard error says what went wrong.
     if (argument.starts_with('-') && !platform::PathExists(argument)) {
-      const std::string hint = WithPlatformLineEnds("quelmor: no file named " + argument +
-                                                    " exists; quelmor --help lists the options\n");
+      std::string hint =
+          "quelmor: no file named " + argument + " exists; quelmor --help lists the options\n";
+      const std::string nearest = NearestOption(argument);
+      if (!nearest.empty()) hint += "quelmor: did you mean " + nearest + "?\n";
+      hint = WithPlatformLineEnds(hint);
       platform::WriteStderr(hint.data(), hint.size());
     }
     FailAndWait(kCannotOpenInput);

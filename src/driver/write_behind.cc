@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/system_error_text.h"
+
 namespace quelmor {
 
 namespace {
@@ -19,8 +21,12 @@ void WriteQueued(WriteBehind& behind) {
     held.unlock();
     const bool written =
         skip || platform::WriteFile(*chunk.into->file, chunk.data.get(), chunk.size);
+    const std::string cause = written ? std::string() : platform::LastErrorText();
     held.lock();
-    if (!written) chunk.into->failed = true;
+    if (!written) {
+      chunk.into->failed = true;
+      chunk.into->cause = cause;
+    }
     behind.unused.push_back(std::move(chunk.data));
     behind.writing = false;
     behind.changed.notify_all();

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace quelmor {
 struct WrittenBehind {
   platform::File* file = nullptr;
   bool failed = false;  // under the WriteBehind's lock
+  std::string cause{};  // why the write failed, once `failed`
 };
 
 struct WriteBehind {

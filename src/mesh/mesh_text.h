@@ -23,14 +23,19 @@ inline EntityPoint YUp(const EntityPoint& point) {
   return {point.x + 0.0F, point.z + 0.0F, -point.y + 0.0F};
 }
 
-inline char* FormatNumber(char* out, float value) {
-  // A whole number (all that vertex lists hold) from the digits' table: the same text as
-  // std::to_chars gives it, in a fraction of the time.
+// Whether `value` is a whole number of the digits' table (all that vertex lists hold), a
+// negative zero left out.
+inline bool IsTabledWhole(float value) {
   const float limit = number_detail::kLargestTabled;
-  if (value >= -limit && value <= limit && value == static_cast<float>(static_cast<int>(value)) &&
-      !(value == 0 && std::signbit(value))) {
-    return FormatDecimal(out, static_cast<int>(value));
-  }
+  return value >= -limit && value <= limit &&
+         value == static_cast<float>(static_cast<int>(value)) &&
+         !(value == 0 && std::signbit(value));
+}
+
+inline char* FormatNumber(char* out, float value) {
+  // A whole number from the digits' table: the same text as std::to_chars gives it, in a
+  // fraction of the time.
+  if (IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
   return std::to_chars(out, out + kMostNumber, value).ptr;
 }
 

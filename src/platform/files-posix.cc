@@ -132,6 +132,10 @@ File StandardInputFile() {
   return File{STDIN_FILENO};
 }
 
+std::string ListTextAsUtf8(std::string text) {
+  return text;
+}
+
 bool CreateNewFile(const std::string& path, File* file, bool* existed) {
   const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL);
   *existed = fd == -1 && errno == EEXIST;

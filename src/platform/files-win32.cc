@@ -4,6 +4,7 @@
 
 #include "platform/handles-win32.h"
 #include "platform/platform.h"
+#include "platform/wide_text.h"
 
 namespace quelmor::platform {
 
@@ -131,6 +132,42 @@ bool CloseFile(File file) {
 
 File StandardInputFile() {
   return File{reinterpret_cast<std::intptr_t>(GetStdHandle(STD_INPUT_HANDLE))};
+}
+
+namespace {
+
+// The system locale's code page of that kind (0 when it cannot be told).
+UINT SystemCodePage(LCTYPE kind) {
+  DWORD number = 0;
+  if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, kind | LOCALE_RETURN_NUMBER,
+                     reinterpret_cast<LPWSTR>(&number), sizeof number / sizeof(WCHAR)) == 0) {
+    return 0;
+  }
+  return number;
+}
+
+}  // namespace
+
+std::string ListTextAsUtf8(std::string text) {
+  if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    return text;
+  }
+  if (IsValidUtf8(text)) return text;
+  const int size = static_cast<int>(text.size());
+  // The text is no UTF-8, whatever the console is set to: then the system's ANSI code page, in
+  // which cmd.exe writes without a console (GetConsoleOutputCP gives 0 then), or else its OEM
+  // one. The system's, not GetACP(): this program's own is UTF-8 by its manifest.
+  UINT code_page = GetConsoleOutputCP();
+  if (code_page == 0 || code_page == CP_UTF8) {
+    code_page = SystemCodePage(LOCALE_IDEFAULTANSICODEPAGE);
+  }
+  if (code_page == 0 || code_page == CP_UTF8) code_page = SystemCodePage(LOCALE_IDEFAULTCODEPAGE);
+  if (code_page == 0) return text;
+  const int length = MultiByteToWideChar(code_page, 0, text.data(), size, nullptr, 0);
+  if (length <= 0) return text;
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), size, wide.data(), length);
+  return Utf8FromWide(std::u16string(wide.begin(), wide.end()));
 }
 
 void TakePermissionsOf(const std::string& /*path*/, File /*file*/) {

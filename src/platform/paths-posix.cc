@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -22,14 +23,29 @@ bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+namespace {
+
+// The system's words for an error, as a message goes on after a colon: "file name too long".
+std::string ProblemText(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
+  return text;
+}
+
+}  // namespace
+
 PathInfo QueryPath(const std::string& path) {
   PathInfo info;
   struct stat link;
-  if (lstat(path.c_str(), &link) != 0) return info;
+  if (lstat(path.c_str(), &link) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) info.problem = ProblemText(errno);
+    return info;
+  }
   info.isLink = S_ISLNK(link.st_mode);
   struct stat target = link;
   if (info.isLink && stat(path.c_str(), &target) != 0) {
-    info.kind = PathKind::kOther;  // a link to nothing
+    info.kind = PathKind::kOther;  // a link to nothing, or to what cannot be reached
+    info.problem = ProblemText(errno);
     return info;
   }
   info.kind = S_ISREG(target.st_mode)   ? PathKind::kFile
@@ -39,6 +55,7 @@ PathInfo QueryPath(const std::string& path) {
   info.size = static_cast<std::uint64_t>(target.st_size);
   info.device = static_cast<std::uint64_t>(target.st_dev);
   info.fileId = static_cast<std::uint64_t>(target.st_ino);
+  info.modifiedSeconds = static_cast<std::int64_t>(target.st_mtime);
   return info;
 }
 

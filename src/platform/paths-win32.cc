@@ -38,17 +38,46 @@ bool PathExists(const std::string& path) {
   return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+// The words of the POSIX build for the errors that a path meets, so that a message reads the
+// same on every system; the number of any other.
+std::string ProblemText(DWORD error) {
+  switch (error) {
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "file name too long";
+    case ERROR_ACCESS_DENIED:
+      return "permission denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "no such file or directory";
+    case ERROR_INVALID_NAME:
+      return "invalid name";
+    default:
+      return "system error " + std::to_string(error);
+  }
+}
+
+}  // namespace
+
 PathInfo QueryPath(const std::string& path) {
   PathInfo info;
   const std::wstring wide = WidePath(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return info;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+      info.problem = ProblemText(error);
+    }
+    return info;
+  }
   info.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   // Opened for its identity only, through any link.
   const HANDLE handle = OpenForIdentity(path);
   BY_HANDLE_FILE_INFORMATION about;
   if (handle == INVALID_HANDLE_VALUE) {
     info.kind = PathKind::kOther;
+    info.problem = ProblemText(GetLastError());
     return info;
   }
   const bool known = GetFileInformationByHandle(handle, &about) != 0;
@@ -65,6 +94,11 @@ PathInfo QueryPath(const std::string& path) {
   info.size = (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow;
   info.device = about.dwVolumeSerialNumber;
   info.fileId = (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow;
+  // FILETIME counts 100 ns from 1601-01-01, 11,644,473,600 seconds before 1970.
+  const std::uint64_t written =
+      (static_cast<std::uint64_t>(about.ftLastWriteTime.dwHighDateTime) << 32) |
+      about.ftLastWriteTime.dwLowDateTime;
+  info.modifiedSeconds = static_cast<std::int64_t>(written / 10000000) - 11644473600;
   return info;
 }
 

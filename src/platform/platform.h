@@ -86,6 +86,12 @@ bool CloseFile(File file);
 // Standard input, for reading with ReadFile (never to be closed).
 File StandardInputFile();
 
+// The text of a list of paths (--files-from) in UTF-8, the encoding of every path here. On
+// POSIX, where a name is bytes, the text as it is. On Windows too when it is valid UTF-8;
+// otherwise it is read in the console's code page (the ANSI code page without a console, or
+// when the console's is UTF-8), in which cmd.exe writes redirected lines.
+std::string ListTextAsUtf8(std::string text);
+
 // Gives the file the permissions of the existing file at `path`, which it is to replace, so
 // that the replacement keeps them; nothing when there is none. (Windows: nothing.)
 void TakePermissionsOf(const std::string& path, File file);
@@ -133,6 +139,12 @@ struct PathInfo {
   std::uint64_t size = 0;
   std::uint64_t device = 0;
   std::uint64_t fileId = 0;
+  // When it was last written, in seconds since 1970-01-01 UTC (the epoch of system_clock).
+  std::int64_t modifiedSeconds = 0;
+  // Why the path could not be looked up, or a link's target not reached, in the system's words
+  // ("file name too long", "permission denied", "no such file or directory" for a link to
+  // nothing); empty when it was, or when nothing is there.
+  std::string problem;
 };
 PathInfo QueryPath(const std::string& path);
 
@@ -172,8 +184,10 @@ void WaitForKeyPress();
 
 // --- The signals that end a process (signals-posix.cc, signals-win32.cc).
 
-// From now on, a request to end the process (SIGINT, SIGTERM, SIGHUP on POSIX; Ctrl+C,
-// Ctrl+Break and a closed console window on Windows) calls `on_end(context)` on a thread of
+// From now on, a request to end the process (on POSIX every signal from outside whose default
+// action ends it, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the real-time ones
+// and the others, but none that was ignored when the watch began; Ctrl+C, Ctrl+Break, a closed
+// console window, a log-off and a shut-down on Windows) calls `on_end(context)` on a thread of
 // its own, where locks may be taken, and then ends the process as that request ends it
 // (POSIX: the signal's own default action; Windows: the status of an interrupted program).
 // StopWatchingEndRequests undoes this.

@@ -17,6 +17,10 @@ std::string Utf8FromWide(std::u16string_view wide);
 // U+FFFD.
 std::u16string WideFromUtf8(std::string_view utf8);
 
+// True when `text` is well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
 }  // namespace quelmor::platform
 
 #endif  // QUELMOR_PLATFORM_WIDE_TEXT_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "platform/wide_text.h"
 
@@ -129,12 +130,24 @@ std::string CapitalsOfName(std::string_view name) {
   return Utf8FromWide(capitals);
 }
 
+void SortNamesIgnoringCase(std::vector<std::string>& names) {
+  // Each name's capitals made once, not at every comparison.
+  std::vector<std::pair<std::string, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::string& name : names) {
+    std::string capitals = CapitalsOfName(name);
+    keyed.emplace_back(std::move(capitals), std::move(name));
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
+}
+
 std::vector<std::string> ExpandWildcard(const WildcardArgument& argument,
                                         std::vector<std::string> names) {
   std::erase_if(names, [&](const std::string& name) {
     return name == "." || name == ".." || !MatchesWildcard(argument.pattern, name);
   });
-  std::sort(names.begin(), names.end());
+  SortNamesIgnoringCase(names);
   for (std::string& name : names) name.insert(0, argument.folder);
   return names;
 }

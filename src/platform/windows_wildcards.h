@@ -36,9 +36,14 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name);
 // takes for the same file give the same capitals. The batch plan compares paths by it on Windows.
 std::string CapitalsOfName(std::string_view name);
 
+// Sorts a folder's names as Explorer lists them, without regard to case: by their capitals
+// (CapitalsOfName, compared as UTF-8 bytes, which is by code point), names with the same
+// capitals by their bytes, so that the order is the same on every run.
+void SortNamesIgnoringCase(std::vector<std::string>& names);
+
 // The paths that `argument` stands for: the folder part followed by each name of `names` (the
 // folder's entries, in any order, "." and ".." left out) that the pattern matches, sorted by
-// name. Empty when no name matches.
+// name without regard to case (SortNamesIgnoringCase). Empty when no name matches.
 std::vector<std::string> ExpandWildcard(const WildcardArgument& argument,
                                         std::vector<std::string> names);
 

@@ -98,8 +98,8 @@ TEST(BatchArguments, WindowsExpandsWildcardsInTheLastPartIgnoringCase) {
   EXPECT_EQ(dir.Read("Set Two/würfel 3.dxf"), Drawing(7));
   EXPECT_FALSE(dir.Exists("Dbg.txt"));
 
-  // The matches of each argument in their place, sorted by name; an argument that matched
-  // nothing is named as written, with the single run's message.
+  // The matches of each argument in their place, sorted by name without regard to case; an
+  // argument that matched nothing is named as written, with the single run's message.
   const std::vector<std::string> lines = Lines(run.console);
   const int upper_b = LineWith(lines, "B.MDL");
   const int lower_a = LineWith(lines, "a.mdl");
@@ -110,7 +110,7 @@ TEST(BatchArguments, WindowsExpandsWildcardsInTheLastPartIgnoringCase) {
   ASSERT_TRUE(upper_b >= 0 && lower_a >= 0 && first >= 0 && third >= 0 && none >= 0 &&
               no_folder >= 0)
       << run.console;
-  EXPECT_TRUE(upper_b < lower_a && lower_a < first && first < third && third < none &&
+  EXPECT_TRUE(lower_a < upper_b && upper_b < first && first < third && third < none &&
               none < no_folder)
       << run.console;
   EXPECT_NE(lines[static_cast<std::size_t>(none)].find("cannot open inputfile"), std::string::npos)

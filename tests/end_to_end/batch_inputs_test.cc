@@ -2,9 +2,12 @@
 // ends in .mdl (each gets its line), a model named twice, and names near the system's limits.
 // Run on the Linux build and, under wine, on both Windows builds.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,181 @@ TEST(BatchInputs, NulSeparatedListsAndWrongLists) {
     EXPECT_EQ(refused.console, "");
     EXPECT_NE(refused.errors.find(wrong[0]), std::string::npos) << refused.errors;
   }
+}
+
+// A folder's entries whose names end in .mdl, in any case, each get a line, whatever they are:
+// a model converts, a link to nothing or a pipe fails as a model that cannot be opened, with
+// its cause; other names get none. With -r a path past the system's limit fails with that
+// cause instead of being left out.
+TEST(BatchInputs, EveryModelEntryOfAFolderGetsALine) {
+  const ScratchDir dir;
+  fs::create_directories(dir.path() / "set");
+  dir.Write("set/a.mdl", NumberedModel(1).str());
+  dir.Write("set/c.MDL", NumberedModel(2).str());
+  dir.Write("set/notes.txt", "not a model");
+  dir.Write("set/old.mdl.bak", "not a model");
+  const bool posix = !ConverterIsForWindows();
+  if (posix) {
+    fs::create_symlink("nowhere.mdl", dir.path() / "set/b gone.mdl");
+    fs::create_symlink("nowhere", dir.path() / "set/elsewhere");  // no model's name: no line
+    ASSERT_EQ(mkfifo((dir.path() / "set/d pipe.mdl").c_str(), 0600), 0);
+    fs::create_symlink("e.mdl", dir.path() / "set/e.mdl");  // a link to itself
+  }
+  const RunResult run = RunConverter(dir.path(), {"-b", "set"});
+  std::vector<std::string> expected = {
+      Native("set/a.mdl") + " -> " + Native("set/a.dxf") + ": ",
+      Native("set/c.MDL") + " -> " + Native("set/c.dxf") + ": ",
+  };
+  if (posix) {
+    expected.insert(expected.begin() + 1,
+                    "set/b gone.mdl: cannot open inputfile: no such file or directory");
+    expected.push_back("set/d pipe.mdl: cannot open inputfile: not a regular file");
+    expected.push_back("set/e.mdl: cannot open inputfile: too many levels of symbolic links");
+  }
+  const std::vector<std::string> lines = Lines(run.console);
+  ASSERT_EQ(lines.size(), expected.size() + 1) << run.console;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(lines[i].starts_with(expected[i])) << lines[i] << "\n" << expected[i];
+  }
+  EXPECT_EQ(run.status, posix ? 1 : 0) << run.console;
+  EXPECT_EQ(dir.Read("set/a.dxf"), Drawing(1));
+  EXPECT_EQ(dir.Read("set/c.dxf"), Drawing(2));
+}
+
+TEST(BatchInputs, APathPastTheSystemsLimitFailsWithThatCause) {
+  if (ConverterIsForWindows()) GTEST_SKIP() << "the tree is made past the Linux limit";
+  const ScratchDir dir;
+  // Folders of 200 bytes each, made one inside the other from within, until the path from the
+  // run's folder passes 4096 bytes; a model on the way, whose own path is within the limit.
+  const std::string part(200, 'd');
+  fs::path at = dir.path() / "deep";
+  fs::create_directories(at);
+  std::string relative = "deep";
+  const fs::path before = fs::current_path();
+  fs::current_path(at);
+  while (relative.size() < 4300) {
+    fs::create_directory(part);
+    fs::current_path(part);
+    relative += "/" + part;
+    if (relative.size() > 3600 && relative.size() <= 3800) {
+      std::ofstream(std::string(150, 'm') + ".mdl", std::ios::binary) << NumberedModel(1).str();
+    }
+  }
+  fs::current_path(before);
+  const RunResult run = RunConverter(dir.path(), {"-r", "deep"});
+  EXPECT_EQ(run.status, 1) << run.console;
+  std::size_t converted = 0;
+  std::size_t too_long = 0;
+  for (const std::string& line : Lines(run.console)) {
+    converted += line.find(".mdl -> ") != std::string::npos;
+    too_long += line.ends_with(": cannot open inputfile: file name too long");
+  }
+  EXPECT_EQ(converted, 1u) << run.console;
+  EXPECT_EQ(too_long, 1u) << run.console;
+  EXPECT_NE(run.console.find("2 models: 1 converted, 1 failed"), std::string::npos) << run.console;
+}
+
+// A model whose name is close to the 255 bytes a name may have converts in a batch as alone:
+// the temporary files' names are short, whatever the model's.
+TEST(BatchInputs, ModelsWithNamesNearTheLimitConvert) {
+  const ScratchDir dir;
+  std::vector<std::string> names;
+  for (const std::size_t length : {236u, 245u, 251u}) {
+    names.push_back(std::string(length - 4, 'n') + ".mdl");
+  }
+  std::string accented;  // 251 bytes of UTF-8 (fewer characters)
+  for (int i = 0; i < 123; ++i) accented += "é";
+  names.push_back(accented + "x.mdl");
+  std::vector<std::string> arguments = {"-b"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    dir.Write(names[i], NumberedModel(static_cast<int>(i) + 1).str());
+    arguments.push_back(names[i]);
+  }
+  for (const bool elsewhere : {false, true}) {
+    std::vector<std::string> with = arguments;
+    if (elsewhere) with.insert(with.end(), {"-o", "out"});
+    const RunResult run = RunConverter(dir.path(), with);
+    EXPECT_EQ(run.status, 0) << run.console << run.errors;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string drawing =
+          (elsewhere ? "out/" : "") + names[i].substr(0, names[i].size() - 4) + ".dxf";
+      EXPECT_EQ(dir.Read(drawing), Drawing(static_cast<int>(i) + 1)) << drawing.size();
+    }
+  }
+}
+
+// A model named twice, by one spelling or two, or found twice by -r over a folder and its
+// sub-folder, is one model: converted once, at its first place, with a note, never refused as
+// a clash with itself.
+TEST(BatchInputs, AModelNamedTwiceIsConvertedOnceWithANote) {
+  const ScratchDir dir;
+  dir.Write("a.mdl", NumberedModel(1).str());
+  fs::create_directories(dir.path() / "set/sub");
+  dir.Write("set/b.mdl", NumberedModel(2).str());
+  dir.Write("set/sub/c.mdl", NumberedModel(3).str());
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> models;  // the lines' models, in order
+    std::string again;                // the note's spelling
+    std::string drawing;              // one of the drawings, and its model
+    int number;
+  };
+  std::vector<Case> cases = {
+      {{"-b", "a.mdl", "a.mdl"}, {"a.mdl"}, "a.mdl", "a.dxf", 1},
+      {{"-b", "a.mdl", Native("./a.mdl")}, {"a.mdl"}, Native("./a.mdl"), "a.dxf", 1},
+      {{"-b", Native("set/../a.mdl"), "a.mdl"}, {Native("set/../a.mdl")}, "a.mdl", "a.dxf", 1},
+      {{"-r", "set", Native("set/sub")},
+       {Native("set/b.mdl"), Native("set/sub/c.mdl")},
+       Native("set/sub/c.mdl"),
+       "set/sub/c.dxf",
+       3},
+      {{"-r", "-o", "out", "set", Native("set/sub")},
+       {Native("set/b.mdl"), Native("set/sub/c.mdl")},
+       Native("set/sub/c.mdl"),
+       "out/sub/c.dxf",
+       3},
+  };
+  if (ConverterIsForWindows()) {
+    cases.push_back({{"-b", "a.mdl", "A.MDL"}, {"a.mdl"}, "A.MDL", "a.dxf", 1});
+  } else {
+    fs::create_directory_symlink("set", dir.path() / "linked");
+    cases.push_back(
+        {{"-b", "set/b.mdl", "linked/b.mdl"}, {"set/b.mdl"}, "linked/b.mdl", "set/b.dxf", 2});
+  }
+  for (const Case& c : cases) {
+    const std::string named = c.arguments[1] + " " + c.arguments.back();
+    fs::remove_all(dir.path() / "out");
+    fs::remove(dir.path() / c.drawing);
+    const RunResult run = RunConverter(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, 0) << named << "\n" << run.console;
+    const std::vector<std::string> lines = Lines(run.console);
+    ASSERT_FALSE(lines.empty()) << named;
+    EXPECT_TRUE(lines[0].starts_with("note: " + c.again + " ")) << named << "\n" << run.console;
+    EXPECT_NE(lines[0].find("converted once"), std::string::npos) << run.console;
+    std::vector<std::string> models = ModelsOfLines(run.console);
+    models.erase(models.begin());  // the note
+    EXPECT_EQ(models, c.models) << named << "\n" << run.console;
+    EXPECT_EQ(dir.Read(c.drawing), Drawing(c.number)) << named;
+  }
+}
+
+// A folder's models come sorted by name: on Linux by the bytes of the names, on Windows without
+// regard to case, as Explorer lists them.
+TEST(BatchInputs, AFoldersModelsAreSortedAsTheSystemSortsNames) {
+  const ScratchDir dir;
+  fs::create_directories(dir.path() / "set");
+  for (const char* name : {"b.mdl", "A.mdl", "C.MDL", "a2.mdl", "_x.mdl"}) {
+    dir.Write(std::string("set/") + name, NumberedModel(1).str());
+  }
+  const RunResult run = RunConverter(dir.path(), {"-b", "set"});
+  std::vector<std::string> expected;
+  if (ConverterIsForWindows()) {
+    expected = {"A.mdl", "a2.mdl", "b.mdl", "C.MDL", "_x.mdl"};
+  } else {
+    expected = {"A.mdl", "C.MDL", "_x.mdl", "a2.mdl", "b.mdl"};
+  }
+  for (std::string& name : expected) name = Native("set/" + name);
+  EXPECT_EQ(ModelsOfLines(run.console), expected) << run.console;
 }
 
 }  // namespace

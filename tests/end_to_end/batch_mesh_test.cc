@@ -179,7 +179,7 @@ TEST(BatchMeshes, ThePlanCheckCoversEveryKind) {
       << run.console;
   EXPECT_NE(
       run.console.find("part.a.mdl -> part.obj, part.stl: refused: part.obj is also an output "
-                       "of part.b.mdl" +
+                       "of part.b.mdl (--names full names each by its whole file name)" +
                        end),
       std::string::npos)
       << run.console;
@@ -193,7 +193,8 @@ TEST(BatchMeshes, AWrongListOfFormatsIsAWrongCommandLine) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--format", "dxf,png", "a.mdl"}, "no format named png"},
       {{"--format", "glb,obj,glb", "a.mdl"}, "glb is named twice"},
-      {{"--format", "", "a.mdl"}, "--format: needs a list"},
+      {{"--format", "", "a.mdl"},
+       "--format needs a list of formats (dxf, glb, obj, stl), got an empty value"},
       {{"--format", "dxf,", "a.mdl"}, "an empty name"},
       {{"--format", "DXF", "a.mdl"}, "no format named DXF"},
       {{"a.mdl", "--format"}, "--format"},

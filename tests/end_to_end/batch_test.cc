@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,14 +255,15 @@ TEST(Batch, PrintsOneLinePerModelInArgumentOrderAndTheTotals) {
   dir.Write("z.mdl", Model(2).str());
   const RunResult run = RunConverter(dir.path(), {"-b", "z.mdl", "f", "missing.mdl"}, {});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console,
-            Lines({"z.mdl -> z.dxf: " + CountsOf(Model(2)),
-                   Path("f/a.mdl -> f/a.dxf: ") + CountsOf(Model(0)),
-                   Path("f/b.mdl -> f/b.dxf: ") + CountsOf(Model(1)),
-                   "missing.mdl: cannot open inputfile", TotalsLine(3, 1, 0, {2, 0, 1})}));
+  EXPECT_EQ(run.console, Lines({"z.mdl -> z.dxf: " + CountsOf(Model(2)),
+                                Path("f/a.mdl -> f/a.dxf: ") + CountsOf(Model(0)),
+                                Path("f/b.mdl -> f/b.dxf: ") + CountsOf(Model(1)),
+                                "missing.mdl: cannot open inputfile: no such file or directory",
+                                TotalsLine(3, 1, 0, {2, 0, 1})}));
   const RunResult quiet = RunConverter(dir.path(), {"-q", "z.mdl", "f", "missing.mdl"});
   EXPECT_EQ(quiet.status, 1);
-  EXPECT_EQ(quiet.console, Lines({"missing.mdl: cannot open inputfile"}));
+  EXPECT_EQ(quiet.console,
+            Lines({"missing.mdl: cannot open inputfile: no such file or directory"}));
   const RunResult all_good = RunConverter(dir.path(), {"--quiet", "f"});
   EXPECT_EQ(all_good.status, 0);
   EXPECT_EQ(all_good.console, "");
@@ -280,15 +282,18 @@ TEST(Batch, RefusesClashingOutputsAndOutputsOnInputsAndConvertsTheRest) {
   const RunResult run = RunConverter(
       dir.path(), {"-b", "part.a.mdl", "good.mdl", "part.b.mdl", "x.dxf", "y.mdl", "-o", "."});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, Lines({"part.a.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
-                                    "part.dxf is also an output of part.b.mdl",
-                                "good.mdl -> ." + Sep() + "good.dxf: " + CountsOf(Model(2)),
-                                "part.b.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
-                                    "part.dxf is also an output of part.a.mdl",
-                                "x.dxf -> ." + Sep() + "x.dxf: refused: ." + Sep() +
-                                    "x.dxf would overwrite the model x.dxf",
-                                "y.mdl -> ." + Sep() + "y.dxf: " + CountsOf(Model(1)),
-                                TotalsLine(2, 0, 3, {2, 1})}));
+  EXPECT_EQ(
+      run.console,
+      Lines({"part.a.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
+                 "part.dxf is also an output of part.b.mdl (--names full names each "
+                 "by its whole file name)",
+             "good.mdl -> ." + Sep() + "good.dxf: " + CountsOf(Model(2)),
+             "part.b.mdl -> ." + Sep() + "part.dxf: refused: ." + Sep() +
+                 "part.dxf is also an output of part.a.mdl (--names full names each "
+                 "by its whole file name)",
+             "x.dxf -> ." + Sep() + "x.dxf: refused: ." + Sep() +
+                 "x.dxf would overwrite the model x.dxf",
+             "y.mdl -> ." + Sep() + "y.dxf: " + CountsOf(Model(1)), TotalsLine(2, 0, 3, {2, 1})}));
   EXPECT_EQ(dir.Read("part.dxf"), "an older drawing");
   EXPECT_EQ(dir.Read("x.dxf"), Model(0).str());
   EXPECT_EQ(dir.Read("good.dxf"), ConvertInMemory(Model(2).bytes()).dxf);
@@ -313,31 +318,52 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   ScratchDir dir;
   dir.Write("a.mdl", Model(0).str());
   dir.Write("b.mdl", Model(1).str());
-  dir.Write("plain-file", "in the way");
-  std::map<std::string, std::string> before = Tree(dir.path());
-  // A folder that cannot be made: its parent is a regular file (root writes anywhere else).
-  const RunResult unmakeable =
-      RunConverter(dir.path(), {"-o", Path("plain-file/out"), "a.mdl", "b.mdl"});
+  std::map<std::string, std::string> before;
+  // A sub-folder that cannot be made under the output folder (a file in its place; root
+  // writes anywhere else): its models fail, naming it, and nothing is written. (An output
+  // folder that cannot be made at all is a wrong command line: batch_command_line_test.cc.)
+  fs::create_directories(dir.path() / "in" / "sub");
+  dir.Write("in/sub/a.mdl", Model(0).str());
+  dir.Write("in/sub/b.mdl", Model(1).str());
+  fs::create_directory(dir.path() / "out");
+  dir.Write("out/sub", "in the way");
+  before = Tree(dir.path());
+  const RunResult unmakeable = RunConverter(dir.path(), {"-q", "-r", "-o", "out", "in"});
   EXPECT_EQ(unmakeable.status, 1);
-  EXPECT_EQ(unmakeable.console,
-            Lines({Path("a.mdl -> plain-file/out/a.dxf: cannot open outputfile"),
-                   Path("b.mdl -> plain-file/out/b.dxf: cannot open outputfile"),
-                   TotalsLine(0, 2, 0, {})}));
+  const std::vector<std::string> unmakeable_lines = {
+      Path("in/sub/a.mdl -> out/sub/a.dxf: cannot open outputfile: "),
+      Path("in/sub/b.mdl -> out/sub/b.dxf: cannot open outputfile: ")};
+  std::istringstream printed(unmakeable.console);
+  for (const std::string& start : unmakeable_lines) {
+    std::string line;
+    ASSERT_TRUE(std::getline(printed, line)) << unmakeable.console;
+    EXPECT_TRUE(line.starts_with(start)) << line;
+    EXPECT_TRUE(line.ends_with(": " + Path("out/sub/") + (ConverterIsForWindows() ? "\r" : "")))
+        << line;
+  }
   EXPECT_EQ(Tree(dir.path()), before);
+  fs::remove_all(dir.path() / "in");
+  fs::remove_all(dir.path() / "out");
+  before = Tree(dir.path());
 
-  // A folder where an output would go, the drawing's or the trace's: none of the model's
-  // outputs is written, and the reason is the single run's.
+  // A folder where an output would go, the drawing's, the trace's or the listing's: none of the
+  // model's outputs is written, and the line names the output that cannot be made.
   ScratchDir taken;
   taken.Write("a.mdl", Model(0).str());
   taken.Write("b.mdl", Model(1).str());
   fs::create_directory(taken.path() / "a.dxf");
   fs::create_directory(taken.path() / "b.Dbg.txt");
+  taken.Write("c.mdl", Model(2).str());
+  fs::create_directory(taken.path() / "c.listing.txt");
   const std::map<std::string, std::string> taken_before = Tree(taken.path());
-  const RunResult in_the_way = RunConverter(taken.path(), {"--trace", "a.mdl", "b.mdl"});
+  const RunResult in_the_way =
+      RunConverter(taken.path(), {"--trace", "--listing", "a.mdl", "b.mdl", "c.mdl"});
   EXPECT_EQ(in_the_way.status, 1);
   EXPECT_EQ(in_the_way.console,
-            Lines({"a.mdl -> a.dxf: cannot open outputfile",
-                   "b.mdl -> b.dxf: cannot open outputfile", TotalsLine(0, 2, 0, {})}));
+            Lines({"a.mdl -> a.dxf: cannot open outputfile: is a folder: a.dxf",
+                   "b.mdl -> b.dxf: cannot open outputfile: is a folder: b.Dbg.txt",
+                   "c.mdl -> c.dxf: cannot open outputfile: is a folder: c.listing.txt",
+                   TotalsLine(0, 3, 0, {})}));
   EXPECT_EQ(Tree(taken.path()), taken_before);
 
   if (!ConverterIsTheBuildsOwn()) return;  // the file size limit binds the native binary only
@@ -348,15 +374,16 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   const RunResult full = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl", "-q"},
                                       {.fileSizeLimit = static_cast<long>(a.dxf.size())});
   EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.console, Lines({"b.mdl -> b.dxf: cannot write outputfile"}));
+  EXPECT_EQ(full.console,
+            Lines({"b.mdl -> b.dxf: cannot write outputfile: file too large: b.dxf"}));
   before["a.dxf"] = a.dxf;
   EXPECT_EQ(Tree(dir.path()), before);
   // The totals count the entities of the drawings put in place, not those of b's lost one.
   const RunResult totals = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl"},
                                         {.fileSizeLimit = static_cast<long>(a.dxf.size())});
-  EXPECT_EQ(totals.console,
-            Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
-                   "b.mdl -> b.dxf: cannot write outputfile", TotalsLine(1, 1, 0, {0})}));
+  EXPECT_EQ(totals.console, Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
+                                   "b.mdl -> b.dxf: cannot write outputfile: file too large: b.dxf",
+                                   TotalsLine(1, 1, 0, {0})}));
   EXPECT_EQ(Tree(dir.path()), before);
   // The same for a large model, whose drawing a thread of its own writes: the failure is seen
   // after the conversion has gone on, and the older drawing stays.
@@ -367,7 +394,8 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   const RunResult large_full =
       RunConverter(large.path(), {"-q", "big.mdl"}, {.fileSizeLimit = 1L << 20});
   EXPECT_EQ(large_full.status, 1);
-  EXPECT_EQ(large_full.console, Lines({"big.mdl -> big.dxf: cannot write outputfile"}));
+  EXPECT_EQ(large_full.console,
+            Lines({"big.mdl -> big.dxf: cannot write outputfile: file too large: big.dxf"}));
   EXPECT_EQ(Tree(large.path()), large_before);
 }
 
@@ -390,7 +418,8 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   const RunResult run =
       RunConverter(dir.path(), {"-q", "-o", "out", "a.mdl"}, {.asUnprivilegedUser = true});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.console, Lines({"a.mdl -> out/a.dxf: cannot open outputfile"}));
+  EXPECT_EQ(run.console,
+            Lines({"a.mdl -> out/a.dxf: cannot open outputfile: permission denied: out/a.dxf"}));
   EXPECT_EQ(Tree(dir.path()), before);
 
   // A read-only drawing in a folder that may be written: kept, as the single run cannot open
@@ -405,7 +434,8 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   const RunResult protected_run =
       RunConverter(kept.path(), {"-q", "--trace", "a.mdl"}, {.asUnprivilegedUser = true});
   EXPECT_EQ(protected_run.status, 1);
-  EXPECT_EQ(protected_run.console, Lines({"a.mdl -> a.dxf: cannot open outputfile"}));
+  EXPECT_EQ(protected_run.console,
+            Lines({"a.mdl -> a.dxf: cannot open outputfile: permission denied: a.dxf"}));
   EXPECT_EQ(Tree(kept.path()), kept_before);
 }
 
@@ -450,9 +480,9 @@ TEST(Batch, OutputsThatMeetThroughALinkedFolderAreRefused) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console,
             Lines({"in/part.a.mdl -> in/part.dxf: refused: in/part.dxf is also an output of "
-                   "linked/part.b.mdl",
+                   "linked/part.b.mdl (--names full names each by its whole file name)",
                    "linked/part.b.mdl -> linked/part.dxf: refused: linked/part.dxf is also an "
-                   "output of in/part.a.mdl",
+                   "output of in/part.a.mdl (--names full names each by its whole file name)",
                    TotalsLine(0, 0, 2, {})}));
   EXPECT_FALSE(fs::exists(dir.path() / "in" / "part.dxf"));
 }
@@ -508,10 +538,12 @@ TEST(Batch, TheReportTellsWhatEachModelBecame) {
   EXPECT_TRUE(a["seconds"].is_number());
 
   EXPECT_EQ(report["models"][1]["status"], "failed");
-  EXPECT_EQ(report["models"][1]["message"], "cannot open inputfile");
+  EXPECT_EQ(report["models"][1]["message"], "cannot open inputfile: no such file or directory");
   EXPECT_EQ(report["models"][1]["outputs"], nlohmann::json::array());
   EXPECT_EQ(report["models"][2]["status"], "refused");
-  EXPECT_EQ(report["models"][2]["message"], "refused: part.dxf is also an output of part.y.mdl");
+  EXPECT_EQ(report["models"][2]["message"],
+            "refused: part.dxf is also an output of part.y.mdl (--names full names "
+            "each by its whole file name)");
   EXPECT_EQ(report["totals"]["converted"], 1);
   EXPECT_EQ(report["totals"]["failed"], 1);
   EXPECT_EQ(report["totals"]["refused"], 2);
@@ -581,16 +613,17 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
   EXPECT_EQ(misspelt.status, 1);
   EXPECT_EQ(misspelt.console, "cannot open inputfile\r\n");
   EXPECT_EQ(misspelt.errors,
-            "quelmor: no file named --recurse exists; quelmor --help lists the "
-            "options" +
-                ConverterLineEnd());
+            "quelmor: no file named --recurse exists; quelmor --help lists the options" +
+                ConverterLineEnd() + "quelmor: did you mean --recursive?" + ConverterLineEnd());
 }
 
-// Ctrl+C (or SIGTERM, or a hang-up) in the middle of a large model: the models before it stay
-// whole, its older drawing keeps every byte, and no temporary file is left.
+// Ctrl+C (or SIGTERM, a hang-up, Ctrl+\, or any other signal that ends a process) in the middle
+// of a large model: the models before it stay whole, its older drawing keeps every byte, and no
+// temporary file is left.
 TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
   if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "signals are sent to the native binary only";
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1}) {
     ScratchDir dir;
     dir.Write("a.mdl", Model(0).str());
     dir.Write("b.mdl", Model(1).str());
@@ -610,15 +643,22 @@ TEST(Batch, AnInterruptedRunLeavesFinishedOutputsWholeAndNoPartialFile) {
       dup2(null_fd, 0);
       dup2(null_fd, 1);
       dup2(null_fd, 2);
+      // No core file in the folder from the signals that dump one (SIGQUIT, SIGXCPU).
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       execl(binary.c_str(), binary.c_str(), "-j", "1", "--trace", "a.mdl", "b.mdl", "c.mdl",
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    // The event: the large model's temporary drawing exists (a and b are done by then).
+    // The event: b's last output is in place and a temporary file exists, which with one job
+    // is the large model's.
     bool seen = false;
     while (!seen) {
-      for (const auto& entry : fs::directory_iterator(dir.path())) {
-        if (entry.path().filename().string().starts_with(".c.dxf.quelmor-")) seen = true;
+      // In this order: a temporary file seen after b's last output was in place is not b's.
+      if (fs::exists(dir.path() / "b.Dbg.txt")) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+          if (entry.path().filename().string().starts_with(".quelmor-")) seen = true;
+        }
       }
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "ended before it was interrupted";

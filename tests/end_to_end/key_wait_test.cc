@@ -220,7 +220,9 @@ TEST(KeyWait, AFailedBatchWaitsOnceAtTheEnd) {
   while (shown.find(totals) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     shown += ReadTerminal(t.master, 100ms);
   }
-  EXPECT_NE(shown.find("missing.mdl: cannot open inputfile\r\n" + totals), std::string::npos)
+  EXPECT_NE(
+      shown.find("missing.mdl: cannot open inputfile: no such file or directory\r\n" + totals),
+      std::string::npos)
       << shown;
   ASSERT_TRUE(WaitsForAKey(t.slave));
   EXPECT_TRUE(StillRunning(child));

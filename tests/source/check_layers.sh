@@ -2,8 +2,10 @@
 # The folders of src/ are layers: a file may include headers of its own folder and of the
 # folders listed for it below, nothing else. So every arrow between two folders runs one way:
 #   base <- dxf <- model <- driver, dxf <- mesh <- driver, and base <- platform <- driver.
-# Usage: check_layers.sh SRC_DIR, or check_layers.sh --self-test (shows that the check fails on
-# an include against the order and on a folder it does not know).
+# The page's converter (web/wasm) stands over the layers as the driver does, without the
+# platform layer: the page's worker is its only contact with the outside.
+# Usage: check_layers.sh ROOT (the project's folder), or check_layers.sh --self-test (shows that
+# the check fails on an include against the order and on a folder it does not know).
 set -euo pipefail
 
 declare -A allowed=(
@@ -13,13 +15,19 @@ declare -A allowed=(
   [mesh]="mesh dxf base"
   [platform]="platform base"
   [driver]="driver model mesh dxf platform base"
+  [web/wasm]="model mesh dxf base"
 )
 
 check() {
-  local src=$1 failed=0 file folder included
+  local root=$1 failed=0 file folder included
   while IFS= read -r file; do
-    folder=${file#"$src"/}
-    folder=${folder%%/*}
+    case $file in
+      "$root"/web/wasm/*) folder=web/wasm ;;
+      *)
+        folder=${file#"$root"/src/}
+        folder=${folder%%/*}
+        ;;
+    esac
     if [ -z "${allowed[$folder]+set}" ]; then
       echo "$file: the folder $folder is not a known layer"
       failed=1
@@ -35,21 +43,28 @@ check() {
           ;;
       esac
     done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^/"]*\)/.*|\1|p' "$file")
-  done < <(find "$src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cc' \) | sort)
+  done < <({
+    find "$root/src" -mindepth 2 -type f \( -name '*.h' -o -name '*.cc' \)
+    [ ! -d "$root/web/wasm" ] || find "$root/web/wasm" -type f \( -name '*.h' -o -name '*.cc' \)
+  } | sort)
   return $failed
 }
 
 if [ "${1:-}" = --self-test ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
-  mkdir -p "$scratch/base" "$scratch/model"
-  printf '#include "base/a.h"\n' >"$scratch/model/m.h"
-  printf '#include <cstdint>\n#include "base/b.h"\n' >"$scratch/base/a.h"
+  mkdir -p "$scratch/src/base" "$scratch/src/model" "$scratch/web/wasm"
+  printf '#include "base/a.h"\n' >"$scratch/src/model/m.h"
+  printf '#include <cstdint>\n#include "base/b.h"\n' >"$scratch/src/base/a.h"
+  printf '#include "model/m.h"\n#include "page.h"\n' >"$scratch/web/wasm/w.cc"
   check "$scratch" >/dev/null || { echo "a tree in order was refused"; exit 1; }
-  printf '#include "model/m.h"\n' >"$scratch/base/b.h"
+  printf '#include "model/m.h"\n' >"$scratch/src/base/b.h"
   if check "$scratch" >/dev/null; then echo "an include from base into model passed"; exit 1; fi
-  rm "$scratch/base/b.h"
-  mkdir "$scratch/stray" && printf '\n' >"$scratch/stray/s.h"
+  rm "$scratch/src/base/b.h"
+  printf '#include "platform/p.h"\n' >"$scratch/web/wasm/p.cc"
+  if check "$scratch" >/dev/null; then echo "the page's converter reached the platform"; exit 1; fi
+  rm "$scratch/web/wasm/p.cc"
+  mkdir "$scratch/src/stray" && printf '\n' >"$scratch/src/stray/s.h"
   if check "$scratch" >/dev/null; then echo "an unknown folder passed"; exit 1; fi
   exit 0
 fi

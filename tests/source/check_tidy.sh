@@ -15,7 +15,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 run-clang-tidy -p "$build" -quiet -j "${JOBS:-$(nproc)}" \
-  "^$root/(src|tests|testkit|bench|fuzz|examples)/" >"$log" 2>&1 || status=$?
+  "^$root/(src|tests|testkit|bench|fuzz|examples|web/wasm)/" >"$log" 2>&1 || status=$?
 if [ "$status" != 0 ] || grep -qE '(warning|error): ' "$log"; then
   grep -E '(warning|error): ' "$log" | sort -u
   echo "clang-tidy: the sources break the naming rule (status $status)"

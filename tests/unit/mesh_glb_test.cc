@@ -166,6 +166,17 @@ TEST(MeshGlb, IndexWidthEitherSideOf16Bits) {
   }
 }
 
+// Bounds that are no whole numbers are the accessor's float values exactly, as the validator
+// compares them.
+TEST(MeshGlb, BoundsAreTheFloatValuesExactly) {
+  MeshModel model{.keepLayers = true};
+  Add(model, EntityKind::kLine, 1, {{0.1F, -2.5F, 0}, {-1, 0, 1e-3F}});
+  const Glb glb = Parse(GlbOf(model));
+  const auto& accessor = glb.json["accessors"][0];
+  EXPECT_EQ(accessor["min"], nlohmann::json({-1.0, 0.0, 0.0}));
+  EXPECT_EQ(accessor["max"], nlohmann::json({double{0.1F}, double{1e-3F}, 2.5}));
+}
+
 TEST(MeshGlb, NothingToShowIsAValidFileWithoutBuffers) {
   MeshModel model{.keepLayers = true};
   Add(model, EntityKind::kFace, 1, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});

@@ -88,6 +88,70 @@ grep -F 'nothing here.mdl' "$work/missing.stdout" | grep -q 'cannot open inputfi
   problem "the missing model is not reported: $(tr '\r\n' '  ' <"$work/missing.stdout")"
 ! grep -q 'Press any key' "$work/missing.stdout" || problem "QUELMOR_NO_WAIT=1 does not skip the pause"
 
+# Names that cmd.exe reads as its own (& ^ ! ( ) ;) and beyond ASCII, each quoted as Explorer
+# quotes a name with a blank, and then as many names as a command line of cmd.exe holds (8,191
+# characters): every one reaches quelmor.exe whole, through the script's list file, and the list
+# is removed. Run on a terminal, where wine's cmd has a console that switches to UTF-8 (without
+# one the names go on the command line, as above), and handed to the script from a batch file
+# directly: wine's `cmd /c ""SCRIPT" ..."` splits a quoted & where that of Windows does not.
+# (A % is lost by wine's cmd before the script runs.)
+# The temporary folder of these runs is their own, where the list file must not be left (the
+# wine prefix's is shared with the runs of the other build).
+mkdir -p "$work/temp"
+printf '@set "TEMP=%%DROP_TEMP%%"\r\n@"%%DROP_KIT%%\\quelmor-batch.cmd" %%DROP_ARGUMENTS%%\r\n' \
+  >"$work/elsewhere/direct.cmd"
+export DROP_TEMP
+DROP_TEMP=$(windows_path "$work/temp")
+direct() {  # out-prefix arguments...
+  local out=$1
+  shift
+  DROP_ARGUMENTS=
+  local argument
+  for argument in "$@"; do
+    DROP_ARGUMENTS+="${DROP_ARGUMENTS:+ }\"$argument\""
+  done
+  export DROP_ARGUMENTS
+  (cd "$work/elsewhere" &&
+    timeout -k 5 "$limit" script -qec "$loader cmd /c direct.cmd" /dev/null </dev/null \
+      >"$out.stdout" 2>"$out.stderr")
+  echo $? >"$out.status"
+}
+mkdir -p "$work/odd names"
+odd=("a&b c.mdl" "x^y z.mdl" "bang! q.mdl" "(paren) r.mdl" "semi;colon s.mdl" "Würfel & Co.mdl")
+odd_paths=()
+for name in "${odd[@]}"; do
+  cp "$1" "$work/odd names/$name"
+  odd_paths+=("$(windows_path "$work/odd names/$name")")
+done
+direct "$work/odd" "${odd_paths[@]}"
+[ "$(cat "$work/odd.status")" = 0 ] ||
+  problem "names with & ^ ! ( ) ; end with status $(cat "$work/odd.status"): $(tr '\r\n' '  ' <"$work/odd.stdout")"
+for name in "${odd[@]}"; do
+  cmp -s "$work/odd names/${name%%.*}.dxf" "$work/reference/1.dxf" ||
+    problem "the drawing of '$name' is not the single run's"
+done
+# Names up to some 7,900 characters in all, short of the line's limit by the script's own name.
+many=()
+length=0
+mkdir -p "$work/many models"
+for n in $(seq 1 500); do
+  name="a model with a long name to fill the command line, number $n.mdl"
+  path=$(windows_path "$work/many models/$name")
+  [ $((length + ${#path} + 3)) -lt 7900 ] || break
+  length=$((length + ${#path} + 3))
+  cp "$2" "$work/many models/$name"
+  many+=("$path")
+done
+count=${#many[@]}
+direct "$work/many" "${many[@]}"
+[ "$(cat "$work/many.status")" = 0 ] ||
+  problem "$count names end with status $(cat "$work/many.status"): $(tail -c 300 "$work/many.stdout")"
+[ "$(find "$work/many models" -name '*.dxf' | wc -l)" = "$count" ] ||
+  problem "of $count names, $(find "$work/many models" -name '*.dxf' | wc -l) were converted"
+grep -q "$count models: $count converted" "$work/many.stdout" ||
+  problem "$count names do not give $count models: $(tail -c 300 "$work/many.stdout")"
+[ -z "$(ls -A "$work/temp")" ] || problem "a list file was left: $(ls -A "$work/temp")"
+
 drop "$work/nothing" ''
 [ "$(cat "$work/nothing.status")" = 2 ] ||
   problem "the script without arguments ends with status $(cat "$work/nothing.status"), not 2"

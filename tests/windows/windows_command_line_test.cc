@@ -98,4 +98,34 @@ TEST(WideText, ReplacesBytesThatAreNoUtf8) {
 }
 
 }  // namespace
+// A list written in a code page instead of UTF-8 (cmd.exe's redirected lines) is told apart.
+TEST(WideText, TellsWellFormedUtf8) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain.mdl", true},
+      {"W\xC3\xBC"
+       "rfel.mdl",
+       true},                                   // ü
+      {"\xE2\x82\xAC \xF0\x9F\x98\x80", true},  // € and an emoji
+      {"\xF4\x8F\xBF\xBF", true},               // U+10FFFF, the last
+      {"W\xFC"
+       "rfel.mdl",
+       false},                  // ü in Windows-1252
+      {"\x81\x84\x94", false},  // continuation bytes alone
+      {"\xC3", false},          // cut short
+      {"\xC3"
+       "x",
+       false},
+      {"\xC0\xAF", false},  // overlong
+      {"\xE0\x80\xAF", false},
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+}
+
 }  // namespace quelmor::platform

@@ -125,7 +125,7 @@ TEST(ExpandWildcard, GivesTheMatchingEntriesSortedBehindTheFolderAsWritten) {
   const WildcardArgument argument{R"(My Models\)", "*.mdl"};
   EXPECT_EQ(ExpandWildcard(argument, {".", "..", "ship.MDL", "b.txt", "Cube.mdl", "a.mdl",
                                       "sub.mdl", "notes.mdl.txt"}),
-            (std::vector<std::string>{R"(My Models\Cube.mdl)", R"(My Models\a.mdl)",
+            (std::vector<std::string>{R"(My Models\a.mdl)", R"(My Models\Cube.mdl)",
                                       R"(My Models\ship.MDL)", R"(My Models\sub.mdl)"}));
   // "." and ".." are never among the matches, even of a pattern that would take them.
   EXPECT_EQ(ExpandWildcard({"", ".*"}, {".", "..", ".hidden"}),
@@ -133,6 +133,28 @@ TEST(ExpandWildcard, GivesTheMatchingEntriesSortedBehindTheFolderAsWritten) {
   EXPECT_EQ(ExpandWildcard({"C:", "*"}, {"x.mdl"}), (std::vector<std::string>{"C:x.mdl"}));
   EXPECT_TRUE(ExpandWildcard(argument, {"a.txt", "b.dxf"}).empty());
   EXPECT_TRUE(ExpandWildcard(argument, {}).empty());
+}
+
+// The order of a folder's entries on Windows: case plays no part, as in Explorer; names that
+// differ in case alone come in byte order, the same on every run.
+TEST(SortNamesIgnoringCase, OrdersByCapitalsThenBytes) {
+  const struct {
+    std::vector<std::string> names;
+    std::vector<std::string> sorted;
+  } cases[] = {
+      {{"B.MDL", "a.mdl", "C.mdl"}, {"a.mdl", "B.MDL", "C.mdl"}},
+      {{"b.mdl", "B.mdl", "A.mdl", "a.mdl"}, {"A.mdl", "a.mdl", "B.mdl", "b.mdl"}},
+      {{"zebra.mdl", "Ärger.mdl", "apfel.mdl"}, {"apfel.mdl", "zebra.mdl", "Ärger.mdl"}},
+      {{"würfel 2.mdl", "WÜRFEL 1.mdl", "Würfel 3.mdl"},
+       {"WÜRFEL 1.mdl", "würfel 2.mdl", "Würfel 3.mdl"}},
+      {{"part10.mdl", "part2.mdl", "Part1.mdl"}, {"Part1.mdl", "part10.mdl", "part2.mdl"}},
+      {{"ab", "AB", "a", "Ab"}, {"a", "AB", "Ab", "ab"}},
+      {{}, {}},
+  };
+  for (auto c : cases) {
+    SortNamesIgnoringCase(c.names);
+    EXPECT_EQ(c.names, c.sorted);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 function channel(name, kinds) {
   const known = (kind) => Object.hasOwn(kinds, kind);
+  const fieldsOf = Object.fromEntries(Object.entries(kinds).map(([kind, fields]) => [kind, [...fields].sort().join(', ')]));
   return {
     name,
     kinds: Object.keys(kinds),
@@ -13,10 +14,9 @@ function channel(name, kinds) {
     // worker's own scope, giving away what `transfer` lists.
     post(target, kind, fields = {}, transfer = []) {
       if (!known(kind)) throw new Error(`no message "${kind}" goes ${name}`);
-      const given = Object.keys(fields).sort();
-      const wanted = [...kinds[kind]].sort();
-      if (given.join() !== wanted.join()) {
-        throw new Error(`a message "${kind}" ${name} holds ${wanted.join(', ') || 'nothing'}, not ${given.join(', ') || 'nothing'}`);
+      const given = Object.keys(fields).sort().join(', ');
+      if (given !== fieldsOf[kind]) {
+        throw new Error(`a message "${kind}" ${name} holds ${fieldsOf[kind] || 'nothing'}, not ${given || 'nothing'}`);
       }
       target.postMessage({ kind, ...fields }, transfer);
     },

@@ -12,8 +12,8 @@
 // file there is read from the disk. Writing to such a file costs about as much as a Blob in a
 // normal window, but several times as much in a private one, which keeps it in memory behind a
 // call to another process for each write (bench/RESULTS.md, "outputs past 256 MiB in the page's
-// storage"). Each output is then a Blob of its pieces in memory
-// and its file. Where that storage cannot be had, everything stays in Blobs.
+// storage"). Each output is then a Blob of its pieces in memory and its file. Where that
+// storage cannot be had, everything stays in Blobs.
 import { fromKeeper, toKeeper } from './messages.js';
 
 const kGroupBytes = 4 * 1024 * 1024;

@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 export QUELMOR_BUILD=$(realpath "${1:-build}")
 cd web
-exec node --test --test-concurrency=1 test/browser.test.mjs
+exec node --test --test-concurrency=1 test/*.browser.test.mjs

@@ -71,10 +71,10 @@ void AddSegment(ViewGeometry& geometry, std::uint32_t layer, const EntityPoint& 
   Add(geometry.segments, geometry.stride, layer, ends);
 }
 
-void Observe(void* context, EntityKind kind, std::int64_t layerName, const EntityPoint* points,
+void Observe(void* context, EntityKind kind, std::int64_t layer_name, const EntityPoint* points,
              std::size_t count) {
   auto& geometry = *static_cast<ViewGeometry*>(context);
-  const std::uint32_t layer = LayerOf(geometry, layerName);
+  const std::uint32_t layer = LayerOf(geometry, layer_name);
   ++geometry.layers[layer].counts[static_cast<std::size_t>(kind)];
   if (kind == EntityKind::kFace && count == 4) {
     const float corners[12] = {points[0].x, points[0].y, points[0].z, points[1].x,

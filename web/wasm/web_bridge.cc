@@ -43,7 +43,7 @@ struct OutputTally {
   int output = 0;
   std::uint64_t lineEnds = 0;
   bool openLine = false;  // bytes after the last line end
-  std::string preview;
+  std::string preview{};
 };
 
 // The line ends in [data, end): eight bytes at a time, as the WebAssembly build does not
@@ -103,12 +103,12 @@ const quelmor::web::ViewItems& ItemsOf(const WebConversion* conversion, int face
 
 extern "C" {
 
-// Converts the model file that the page's reader stands on, keeping at most `viewBudget`
+// Converts the model file that the page's reader stands on, keeping at most `view_budget`
 // segments and faces for the view. The result is released with quelmor_release.
-WebConversion* quelmor_convert(double viewBudget) {
+WebConversion* quelmor_convert(double view_budget) {
   auto conversion = std::make_unique<WebConversion>();
   conversion->view.budget =
-      viewBudget >= 1 ? static_cast<std::uint64_t>(std::min(viewBudget, 9e15)) : 1;
+      view_budget >= 1 ? static_cast<std::uint64_t>(std::min(view_budget, 9e15)) : 1;
   const quelmor::ByteSource model{
       .context = nullptr,
       .skip = [](void*,

@@ -1,0 +1,27 @@
+// The texts that a batch run prints: one line per model and the line of totals.
+#ifndef QUELMOR_DRIVER_BATCH_LINES_H_
+#define QUELMOR_DRIVER_BATCH_LINES_H_
+
+#include <string>
+
+#include "driver/batch_plan.h"
+#include "driver/batch_totals.h"
+#include "driver/convert_planned_model.h"
+
+namespace quelmor {
+
+// "MODEL -> OUTPUTS: COUNTS" (with the meshes' counts when they were asked for) or
+// "MODEL -> OUTPUTS: WHY", ending in "\n".
+std::string ModelLine(const PlannedModel& planned, const ModelResult& result);
+
+// "N models: C converted, F failed, R refused; COUNTS" (with ", S skipped" after the refused
+// when any was), ending in "\n".
+std::string TotalsLine(const BatchTotals& totals);
+
+// Text of the batch mode on standard output or standard error, with the platform's line ends.
+void PrintToStdout(const std::string& text);
+void PrintToStderr(const std::string& text);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_DRIVER_BATCH_LINES_H_
