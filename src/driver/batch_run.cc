@@ -28,8 +28,6 @@ namespace quelmor {
 
 namespace {
 
-constexpr int kWrongCommandLine = 2;
-
 // A job writes the outputs of a model from this size on through a thread of its own: on sixteen
 // 16 MiB models, writing beside the conversion took the batch from 1.39 to 1.12 times the time
 // of copying their drawings with cat (bench/RESULTS.md). A small model's outputs go in one or
@@ -65,6 +63,8 @@ struct BatchState {
   std::condition_variable room;     // results were printed and let go
   TemporaryFiles temporaryFiles;
   bool withReport = false;
+  bool quiet = false;
+  void (*print)(const std::string&) = PrintToStdout;
 
   // Timed: an end request waits for it only so long (the main thread may be held up writing a
   // report to a full pipe), and leaves the report out rather than never end.
@@ -125,24 +125,29 @@ void Account(BatchState& state, std::size_t model, const ModelResult& result,
 // and says that the run was interrupted; no temporary file may stay behind.
 void OnEndRequest(void* context) {
   auto& state = *static_cast<BatchState*>(context);
+  std::string lines;
   {
     const std::unique_lock<std::timed_mutex> print_held(state.printLock, kEndRequestPatience);
-    if (print_held.owns_lock() && state.report.open) {
+    if (print_held.owns_lock() && state.plan != nullptr) {
       const std::lock_guard<std::mutex> held(state.lock);
       for (std::size_t i = state.printed; i < state.done.size(); ++i) {
-        if (state.done[i]) Account(state, i, state.results[i], state.entries[i]);
+        if (!state.done[i]) continue;
+        Account(state, i, state.results[i], state.entries[i]);
+        if (!state.quiet || !(state.results[i].converted || (*state.plan)[i].skipped))
+          lines += ModelLine((*state.plan)[i], state.results[i]);
       }
+      lines += "interrupted: " + TotalsLine(state.totals);
       std::string cause;
-      FinishReportFile(state.report, ReportTail(state.totals, state.done.size(), true),
-                       state.temporaryFiles, &cause);
+      if (state.report.open) {
+        FinishReportFile(state.report, ReportTail(state.totals, state.done.size(), true),
+                         state.temporaryFiles, &cause);
+      }
     }
   }
   RemoveAllTemporaryFiles(state.temporaryFiles);
-}
-
-int WrongCommandLine(const std::string& error) {
-  PrintToStderr("quelmor: " + error + "; quelmor --help lists the options\n");
-  return kWrongCommandLine;
+  // The lines of every model that finished, and what was done: a reader that stopped reading
+  // holds the end up only so long.
+  if (!lines.empty()) PrintWithin(state.print, lines, kEndRequestPatience);
 }
 
 // The lines of the models done from `state.printed` on, in order, until one is not done; their
@@ -213,17 +218,15 @@ int RunBatch(const std::vector<std::string>& arguments) {
   state.entries.resize(plan.size());
   state.done.assign(plan.size(), 0);
   state.withReport = !options.report.empty();
+  state.quiet = options.quiet;
+  state.print = options.report == "-" ? PrintToStderr : PrintToStdout;
   {
     const std::lock_guard<std::timed_mutex> print_held(state.printLock);
     std::string cause;
     bool ready = CheckReportAgainstPlan(options, plan, &error);
     if (ready) {
       // Before this run has a temporary file of its own.
-      const auto now = std::chrono::system_clock::now().time_since_epoch();
-      for (std::string& note : RemoveStaleTemporaryFiles(
-               plan, std::chrono::duration_cast<std::chrono::seconds>(now).count())) {
-        notes.push_back(std::move(note));
-      }
+      for (std::string& note : RemoveStaleTemporaryFilesNow(plan)) notes.push_back(std::move(note));
     }
     if (ready && state.withReport &&
         !OpenReportFile(state.report, options.report, ReportHead(), state.temporaryFiles, &cause)) {
@@ -246,7 +249,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
   std::vector<std::thread> workers;
   for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(Work, std::ref(state));
 
-  void (*print)(const std::string&) = options.report == "-" ? PrintToStderr : PrintToStdout;
+  void (*print)(const std::string&) = state.print;
   if (!options.quiet) {
     for (const std::string& note : notes) print(note + "\n");
   }
