@@ -1,8 +1,10 @@
 #include "driver/batch_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -28,16 +30,6 @@ namespace quelmor {
 
 namespace {
 
-// A job writes the outputs of a model from this size on through a thread of its own: on sixteen
-// 16 MiB models, writing beside the conversion took the batch from 1.39 to 1.12 times the time
-// of copying their drawings with cat (bench/RESULTS.md). A small model's outputs go in one or
-// two pieces, and handing them over cost more than it gained (2,000 models of up to 64 KiB took
-// 1.24 times as long).
-constexpr std::uint64_t kWriteBehindFrom = 1024 * 1024;
-// Its chunks: as large as the conversion's writes, and more of them gained nothing.
-constexpr std::size_t kChunksBehind = 4;
-constexpr std::size_t kChunkBehindSize = BufferSizes{}.output;
-
 // Models finished while an earlier one is still converting wait for their lines; the jobs take
 // no new model while those waiting weigh more than this (their report entries, and a share for
 // the rest of each result), so that memory stays bounded behind one slow model.
@@ -55,6 +47,9 @@ struct BatchState {
   std::vector<std::string> entries;  // each model's report entry, made by its job
   std::vector<char> done;            // by model
   std::uint64_t bytesDone = 0;
+  // By job: how far it has read its model, 0 between models.
+  std::unique_ptr<std::atomic<std::uint64_t>[]> reached;
+  unsigned jobs = 0;
   std::size_t modelsDone = 0;
   std::size_t next = 0;             // the first model no job has taken
   std::uint64_t waitingWeight = 0;  // of the finished results not printed yet
@@ -74,7 +69,7 @@ struct BatchState {
   ReportFile report;
 };
 
-void Work(BatchState& state) {
+void Work(BatchState& state, unsigned job) {
   const std::vector<PlannedModel>& plan = *state.plan;
   WriteBehind behind;
   for (;;) {
@@ -90,8 +85,8 @@ void Work(BatchState& state) {
       if (!behind.thread.joinable()) StartWriteBehind(behind, kChunksBehind, kChunkBehindSize);
       writer = &behind;
     }
-    ModelResult result =
-        ConvertPlannedModel(plan[i], state.temporaryFiles, writer, state.withReport);
+    ModelResult result = ConvertPlannedModel(plan[i], state.temporaryFiles, writer,
+                                             state.withReport, &state.reached[job]);
     std::string entry;
     if (state.withReport) {
       entry = ReportEntry(plan[i], result);
@@ -104,6 +99,7 @@ void Work(BatchState& state) {
     state.entries[i] = std::move(entry);
     state.done[i] = 1;
     state.bytesDone += plan[i].size;
+    state.reached[job] = 0;
     ++state.modelsDone;
     state.changed.notify_one();
   }
@@ -168,7 +164,8 @@ void PrintReady(BatchState& state, std::unique_lock<std::mutex>& held, BatchProg
   }
   state.printed = to;
   const std::size_t models_done = state.modelsDone;
-  const std::uint64_t bytes_done = state.bytesDone;
+  std::uint64_t bytes_done = state.bytesDone;  // and what the jobs have read of their models
+  for (unsigned j = 0; j < state.jobs; ++j) bytes_done += state.reached[j].load();
   held.unlock();
   state.room.notify_all();
 
@@ -246,8 +243,10 @@ int RunBatch(const std::vector<std::string>& arguments) {
   unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
   jobs =
       std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(plan.size(), 1)));
+  state.reached = std::make_unique<std::atomic<std::uint64_t>[]>(jobs);
+  state.jobs = jobs;
   std::vector<std::thread> workers;
-  for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(Work, std::ref(state));
+  for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(Work, std::ref(state), j);
 
   void (*print)(const std::string&) = state.print;
   if (!options.quiet) {
