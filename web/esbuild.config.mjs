@@ -14,7 +14,8 @@ await build({
   format: 'esm',
   target: 'es2020',
   minify: true,
-  sourcemap: true,
+  // Source maps for development; the page's zip goes without them.
+  sourcemap: process.env.QUELMOR_WEB_SOURCEMAP !== '0',
   logLevel: 'warning',
   alias: { 'quelmor-wasm': wasm },
   loader: { '.wasm': 'file' },

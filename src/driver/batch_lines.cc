@@ -1,5 +1,10 @@
 #include "driver/batch_lines.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 #include "driver/help_text.h"
 #include "platform/platform.h"
 
@@ -70,6 +75,30 @@ void PrintToStdout(const std::string& text) {
 void PrintToStderr(const std::string& text) {
   const std::string stored = WithPlatformLineEnds(text);
   platform::WriteStderr(stored.data(), stored.size());
+}
+
+int WrongCommandLine(const std::string& error) {
+  PrintToStderr("quelmor: " + error + "; quelmor --help lists the options\n");
+  return 2;
+}
+
+void PrintWithin(void (*print)(const std::string&), const std::string& text,
+                 std::chrono::milliseconds patience) {
+  struct Shared {
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+  };
+  // Shared with the printing thread, which may outlive this call.
+  auto shared = std::make_shared<Shared>();
+  std::thread([shared, print, text] {
+    print(text);
+    const std::lock_guard<std::mutex> held(shared->lock);
+    shared->done = true;
+    shared->finished.notify_one();
+  }).detach();
+  std::unique_lock<std::mutex> held(shared->lock);
+  shared->finished.wait_for(held, patience, [&] { return shared->done; });
 }
 
 }  // namespace quelmor

@@ -2,6 +2,7 @@
 #ifndef QUELMOR_DRIVER_BATCH_LINES_H_
 #define QUELMOR_DRIVER_BATCH_LINES_H_
 
+#include <chrono>
 #include <string>
 
 #include "driver/batch_plan.h"
@@ -21,6 +22,14 @@ std::string TotalsLine(const BatchTotals& totals);
 // Text of the batch mode on standard output or standard error, with the platform's line ends.
 void PrintToStdout(const std::string& text);
 void PrintToStderr(const std::string& text);
+
+// The line of a wrong command line on standard error; returns its exit status, 2.
+int WrongCommandLine(const std::string& error);
+
+// `print(text)`, waiting for it `patience` at most: at the end of the process, a reader that
+// stopped reading must not keep it from ending.
+void PrintWithin(void (*print)(const std::string&), const std::string& text,
+                 std::chrono::milliseconds patience);
 
 }  // namespace quelmor
 

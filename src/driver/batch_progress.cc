@@ -1,5 +1,6 @@
 #include "driver/batch_progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -17,11 +18,30 @@ std::string Mebibytes(std::uint64_t bytes) {
 
 }  // namespace
 
+std::string ProgressText(std::size_t models_done, std::size_t models_total,
+                         std::uint64_t bytes_done, std::uint64_t bytes_total,
+                         std::chrono::steady_clock::duration elapsed) {
+  bytes_done = std::min(bytes_done, bytes_total);
+  std::string line = std::to_string(models_done) + "/" + std::to_string(models_total) +
+                     " models, " + Mebibytes(bytes_done) + "/" + Mebibytes(bytes_total) + " MiB";
+  const double seconds = std::chrono::duration<double>(elapsed).count();
+  if (seconds < 1 || bytes_done == 0 || bytes_done >= bytes_total) return line;
+  const double left =
+      seconds * static_cast<double>(bytes_total - bytes_done) / static_cast<double>(bytes_done);
+  const auto whole = static_cast<std::uint64_t>(left + 0.5);
+  char text[48];
+  std::snprintf(text, sizeof text, ", about %llu:%02llu left",
+                static_cast<unsigned long long>(whole / 60),
+                static_cast<unsigned long long>(whole % 60));
+  return line + text;
+}
+
 BatchProgress StartProgress(std::size_t models_total, std::uint64_t bytes_total) {
   BatchProgress progress;
   progress.shown = platform::StderrIsTerminal();
   progress.modelsTotal = models_total;
   progress.bytesTotal = bytes_total;
+  progress.started = std::chrono::steady_clock::now();
   return progress;
 }
 
@@ -33,9 +53,8 @@ void UpdateProgress(BatchProgress& progress, std::size_t models_done, std::uint6
     return;
   }
   progress.lastDrawn = now;
-  std::string line = std::to_string(models_done) + "/" + std::to_string(progress.modelsTotal) +
-                     " models, " + Mebibytes(bytes_done) + "/" + Mebibytes(progress.bytesTotal) +
-                     " MiB";
+  std::string line = ProgressText(models_done, progress.modelsTotal, bytes_done,
+                                  progress.bytesTotal, now - progress.started);
   const std::size_t width = line.size();
   // Blanks over what is left of a longer line before.
   if (width < progress.drawnWidth) line.append(progress.drawnWidth - width, ' ');

@@ -1,11 +1,13 @@
 // The progress line of a batch run: on standard error when it is a terminal, never otherwise;
-// models and bytes done of the total, redrawn at most a few times a second, cleared at the end.
+// models done and bytes read (of the models in progress too) of the totals, and an estimate of
+// the time left from the rate so far, redrawn at most a few times a second, cleared at the end.
 #ifndef QUELMOR_DRIVER_BATCH_PROGRESS_H_
 #define QUELMOR_DRIVER_BATCH_PROGRESS_H_
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace quelmor {
 
@@ -17,9 +19,15 @@ struct BatchProgress {
   std::uint64_t bytesTotal = 0;
   std::size_t drawnWidth = 0;  // of the line on the terminal now; 0: none
   std::chrono::steady_clock::time_point lastDrawn{};
+  std::chrono::steady_clock::time_point started{};
 };
 
 BatchProgress StartProgress(std::size_t models_total, std::uint64_t bytes_total);
+
+// "3/10 models, 12.0/40.0 MiB, about 1:05 left" (the estimate from one second on).
+std::string ProgressText(std::size_t models_done, std::size_t models_total,
+                         std::uint64_t bytes_done, std::uint64_t bytes_total,
+                         std::chrono::steady_clock::duration elapsed);
 
 // Redraws the line, unless it was drawn less than kProgressInterval ago.
 void UpdateProgress(BatchProgress& progress, std::size_t models_done, std::uint64_t bytes_done);

@@ -1,8 +1,10 @@
 #include "driver/batch_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -28,18 +30,6 @@ namespace quelmor {
 
 namespace {
 
-constexpr int kWrongCommandLine = 2;
-
-// A job writes the outputs of a model from this size on through a thread of its own: on sixteen
-// 16 MiB models, writing beside the conversion took the batch from 1.39 to 1.12 times the time
-// of copying their drawings with cat (bench/RESULTS.md). A small model's outputs go in one or
-// two pieces, and handing them over cost more than it gained (2,000 models of up to 64 KiB took
-// 1.24 times as long).
-constexpr std::uint64_t kWriteBehindFrom = 1024 * 1024;
-// Its chunks: as large as the conversion's writes, and more of them gained nothing.
-constexpr std::size_t kChunksBehind = 4;
-constexpr std::size_t kChunkBehindSize = BufferSizes{}.output;
-
 // Models finished while an earlier one is still converting wait for their lines; the jobs take
 // no new model while those waiting weigh more than this (their report entries, and a share for
 // the rest of each result), so that memory stays bounded behind one slow model.
@@ -57,6 +47,9 @@ struct BatchState {
   std::vector<std::string> entries;  // each model's report entry, made by its job
   std::vector<char> done;            // by model
   std::uint64_t bytesDone = 0;
+  // By job: how far it has read its model, 0 between models.
+  std::unique_ptr<std::atomic<std::uint64_t>[]> reached;
+  unsigned jobs = 0;
   std::size_t modelsDone = 0;
   std::size_t next = 0;             // the first model no job has taken
   std::uint64_t waitingWeight = 0;  // of the finished results not printed yet
@@ -65,6 +58,8 @@ struct BatchState {
   std::condition_variable room;     // results were printed and let go
   TemporaryFiles temporaryFiles;
   bool withReport = false;
+  bool quiet = false;
+  void (*print)(const std::string&) = PrintToStdout;
 
   // Timed: an end request waits for it only so long (the main thread may be held up writing a
   // report to a full pipe), and leaves the report out rather than never end.
@@ -74,7 +69,7 @@ struct BatchState {
   ReportFile report;
 };
 
-void Work(BatchState& state) {
+void Work(BatchState& state, unsigned job) {
   const std::vector<PlannedModel>& plan = *state.plan;
   WriteBehind behind;
   for (;;) {
@@ -90,8 +85,8 @@ void Work(BatchState& state) {
       if (!behind.thread.joinable()) StartWriteBehind(behind, kChunksBehind, kChunkBehindSize);
       writer = &behind;
     }
-    ModelResult result =
-        ConvertPlannedModel(plan[i], state.temporaryFiles, writer, state.withReport);
+    ModelResult result = ConvertPlannedModel(plan[i], state.temporaryFiles, writer,
+                                             state.withReport, &state.reached[job]);
     std::string entry;
     if (state.withReport) {
       entry = ReportEntry(plan[i], result);
@@ -104,6 +99,7 @@ void Work(BatchState& state) {
     state.entries[i] = std::move(entry);
     state.done[i] = 1;
     state.bytesDone += plan[i].size;
+    state.reached[job] = 0;
     ++state.modelsDone;
     state.changed.notify_one();
   }
@@ -125,24 +121,29 @@ void Account(BatchState& state, std::size_t model, const ModelResult& result,
 // and says that the run was interrupted; no temporary file may stay behind.
 void OnEndRequest(void* context) {
   auto& state = *static_cast<BatchState*>(context);
+  std::string lines;
   {
     const std::unique_lock<std::timed_mutex> print_held(state.printLock, kEndRequestPatience);
-    if (print_held.owns_lock() && state.report.open) {
+    if (print_held.owns_lock() && state.plan != nullptr) {
       const std::lock_guard<std::mutex> held(state.lock);
       for (std::size_t i = state.printed; i < state.done.size(); ++i) {
-        if (state.done[i]) Account(state, i, state.results[i], state.entries[i]);
+        if (!state.done[i]) continue;
+        Account(state, i, state.results[i], state.entries[i]);
+        if (!state.quiet || !(state.results[i].converted || (*state.plan)[i].skipped))
+          lines += ModelLine((*state.plan)[i], state.results[i]);
       }
+      lines += "interrupted: " + TotalsLine(state.totals);
       std::string cause;
-      FinishReportFile(state.report, ReportTail(state.totals, state.done.size(), true),
-                       state.temporaryFiles, &cause);
+      if (state.report.open) {
+        FinishReportFile(state.report, ReportTail(state.totals, state.done.size(), true),
+                         state.temporaryFiles, &cause);
+      }
     }
   }
   RemoveAllTemporaryFiles(state.temporaryFiles);
-}
-
-int WrongCommandLine(const std::string& error) {
-  PrintToStderr("quelmor: " + error + "; quelmor --help lists the options\n");
-  return kWrongCommandLine;
+  // The lines of every model that finished, and what was done: a reader that stopped reading
+  // holds the end up only so long.
+  if (!lines.empty()) PrintWithin(state.print, lines, kEndRequestPatience);
 }
 
 // The lines of the models done from `state.printed` on, in order, until one is not done; their
@@ -163,7 +164,8 @@ void PrintReady(BatchState& state, std::unique_lock<std::mutex>& held, BatchProg
   }
   state.printed = to;
   const std::size_t models_done = state.modelsDone;
-  const std::uint64_t bytes_done = state.bytesDone;
+  std::uint64_t bytes_done = state.bytesDone;  // and what the jobs have read of their models
+  for (unsigned j = 0; j < state.jobs; ++j) bytes_done += state.reached[j].load();
   held.unlock();
   state.room.notify_all();
 
@@ -213,17 +215,15 @@ int RunBatch(const std::vector<std::string>& arguments) {
   state.entries.resize(plan.size());
   state.done.assign(plan.size(), 0);
   state.withReport = !options.report.empty();
+  state.quiet = options.quiet;
+  state.print = options.report == "-" ? PrintToStderr : PrintToStdout;
   {
     const std::lock_guard<std::timed_mutex> print_held(state.printLock);
     std::string cause;
     bool ready = CheckReportAgainstPlan(options, plan, &error);
     if (ready) {
       // Before this run has a temporary file of its own.
-      const auto now = std::chrono::system_clock::now().time_since_epoch();
-      for (std::string& note : RemoveStaleTemporaryFiles(
-               plan, std::chrono::duration_cast<std::chrono::seconds>(now).count())) {
-        notes.push_back(std::move(note));
-      }
+      for (std::string& note : RemoveStaleTemporaryFilesNow(plan)) notes.push_back(std::move(note));
     }
     if (ready && state.withReport &&
         !OpenReportFile(state.report, options.report, ReportHead(), state.temporaryFiles, &cause)) {
@@ -243,10 +243,12 @@ int RunBatch(const std::vector<std::string>& arguments) {
   unsigned jobs = options.jobs != 0 ? options.jobs : std::thread::hardware_concurrency();
   jobs =
       std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(plan.size(), 1)));
+  state.reached = std::make_unique<std::atomic<std::uint64_t>[]>(jobs);
+  state.jobs = jobs;
   std::vector<std::thread> workers;
-  for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(Work, std::ref(state));
+  for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(Work, std::ref(state), j);
 
-  void (*print)(const std::string&) = options.report == "-" ? PrintToStderr : PrintToStdout;
+  void (*print)(const std::string&) = state.print;
   if (!options.quiet) {
     for (const std::string& note : notes) print(note + "\n");
   }

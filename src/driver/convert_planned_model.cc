@@ -69,13 +69,14 @@ std::string CannotBegin(const PendingOutput& output) {
 }
 
 ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                      WriteBehind* behind, bool count_layers) {
+                      WriteBehind* behind, bool count_layers, std::atomic<std::uint64_t>* reached) {
   ModelResult result;
   if (!planned.failure.empty()) {
     result.message = planned.failure;
     return result;
   }
   ModelFile model;
+  model.reached = reached;
   if (!platform::OpenModelFile(planned.model, &model.file)) {
     // The model is named at the line's start already.
     result.message = Message(kCannotOpenInput) + ": " + platform::LastErrorText();
@@ -214,9 +215,10 @@ std::string FailureMessage(const char* message, const std::string& cause, const 
 }
 
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                                WriteBehind* behind, bool count_layers) {
+                                WriteBehind* behind, bool count_layers,
+                                std::atomic<std::uint64_t>* reached) {
   const auto start = std::chrono::steady_clock::now();
-  ModelResult result = Converted(planned, temporary_files, behind, count_layers);
+  ModelResult result = Converted(planned, temporary_files, behind, count_layers, reached);
   // A model whose drawing was not put in place counts no entities, in its line, the totals and
   // the report alike, even when its conversion ran to the end.
   if (!result.converted) {

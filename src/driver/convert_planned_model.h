@@ -3,6 +3,7 @@
 #ifndef QUELMOR_DRIVER_CONVERT_PLANNED_MODEL_H_
 #define QUELMOR_DRIVER_CONVERT_PLANNED_MODEL_H_
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "driver/entity_counts.h"
 #include "driver/mesh_outputs.h"
 #include "driver/write_behind.h"
+#include "model/convert_model.h"
 
 namespace quelmor {
 
@@ -38,9 +40,21 @@ struct ModelResult {
 // out/x.dxf".
 std::string FailureMessage(const char* message, const std::string& cause, const std::string& path);
 
-// `behind`, when not null, is the job's writing thread, which then writes every output.
+// `behind`, when not null, is the job's writing thread, which then writes every output;
+// `reached`, when not null, is kept at how far the model has been read.
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                                WriteBehind* behind, bool count_layers);
+                                WriteBehind* behind, bool count_layers,
+                                std::atomic<std::uint64_t>* reached = nullptr);
+
+// A job writes the outputs of a model from this size on through a thread of its own: on sixteen
+// 16 MiB models, writing beside the conversion took the batch from 1.39 to 1.12 times the time
+// of copying their drawings with cat (bench/RESULTS.md). A small model's outputs go in one or
+// two pieces, and handing them over cost more than it gained (2,000 models of up to 64 KiB took
+// 1.24 times as long).
+inline constexpr std::uint64_t kWriteBehindFrom = 1024 * 1024;
+// Its chunks: as large as the conversion's writes, and more of them gained nothing.
+inline constexpr std::size_t kChunksBehind = 4;
+inline constexpr std::size_t kChunkBehindSize = BufferSizes{}.output;
 
 }  // namespace quelmor
 

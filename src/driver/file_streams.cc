@@ -31,6 +31,7 @@ ByteSource FileSource(ModelFile& model) {
         // A read error ends the model file like its end does.
         if (got <= 0) return 0;
         in.offset += static_cast<std::uint64_t>(got);
+        if (in.reached != nullptr) in.reached->store(in.offset, std::memory_order_relaxed);
         return static_cast<std::size_t>(got);
       },
   };

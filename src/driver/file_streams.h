@@ -3,6 +3,7 @@
 #ifndef QUELMOR_DRIVER_FILE_STREAMS_H_
 #define QUELMOR_DRIVER_FILE_STREAMS_H_
 
+#include <atomic>
 #include <cstdint>
 
 #include "base/byte_io.h"
@@ -13,6 +14,8 @@ namespace quelmor {
 struct ModelFile {
   platform::File file;
   std::uint64_t offset = 0;  // where the next read starts
+  // When not null, kept at `offset` for another thread to read (a batch run's progress).
+  std::atomic<std::uint64_t>* reached = nullptr;
 };
 
 ByteSource FileSource(ModelFile& model);

@@ -1,5 +1,6 @@
 #include "driver/stale_temporary_files.h"
 
+#include <chrono>
 #include <map>
 
 #include "driver/batch_inputs.h"
@@ -53,6 +54,12 @@ std::vector<std::string> RemoveStaleTemporaryFiles(const std::vector<PlannedMode
     }
   }
   return notes;
+}
+
+std::vector<std::string> RemoveStaleTemporaryFilesNow(const std::vector<PlannedModel>& plan) {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return RemoveStaleTemporaryFiles(plan,
+                                   std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
 }  // namespace quelmor

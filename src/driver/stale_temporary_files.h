@@ -21,6 +21,9 @@ constexpr std::int64_t kStaleAfterSeconds = 24 * 60 * 60;
 std::vector<std::string> RemoveStaleTemporaryFiles(const std::vector<PlannedModel>& plan,
                                                    std::int64_t now_seconds);
 
+// The same, a day before the time of the call.
+std::vector<std::string> RemoveStaleTemporaryFilesNow(const std::vector<PlannedModel>& plan);
+
 }  // namespace quelmor
 
 #endif  // QUELMOR_DRIVER_STALE_TEMPORARY_FILES_H_

@@ -132,6 +132,41 @@ TEST(ReportOfARun, AnInterruptedRunLeavesAValidReportOfWhatFinished) {
   }
 }
 
+// Ctrl+C while a large model converts and a later one has finished behind it: the run prints
+// the lines of every model that finished, the later one too, then "interrupted:" and the totals
+// so far, and ends as the signal ends it.
+TEST(ReportOfARun, AnInterruptedRunPrintsTheLinesOfWhatFinishedAndTheTotals) {
+  if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "signals are sent to the native binary only";
+  ScratchDir dir;
+  dir.Write("a.mdl", Model(1).str());
+  dir.Write("big.mdl", Model(2).str());
+  fs::resize_file(dir.path() / "big.mdl", std::uintmax_t{2} << 30);
+  dir.Write("c.mdl", Model(3).str());
+  int out = -1;
+  int err = -1;
+  const pid_t child = Start(dir, {"-j", "2", "a.mdl", "big.mdl", "c.mdl"}, &out, &err);
+  ASSERT_GT(child, 0);
+  // The events: a's line is out, and c's drawing is in place (its line waits for big's).
+  const std::string seen = ReadUntil(out, "a.mdl -> a.dxf: ");
+  ASSERT_NE(seen.find("a.mdl -> a.dxf: "), std::string::npos) << seen;
+  while (!fs::exists(dir.path() / "c.dxf")) std::this_thread::yield();
+  ASSERT_EQ(kill(child, SIGINT), 0);
+  const std::string console = seen + ReadUntil(out, "");
+  close(out);
+  close(err);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  const std::string c_line = "c.mdl -> c.dxf: ";
+  const std::size_t c_at = console.find(c_line);
+  const std::size_t end_at =
+      console.find("interrupted: 2 models: 2 converted, 0 failed, 0 refused; ");
+  EXPECT_NE(c_at, std::string::npos) << console;
+  EXPECT_NE(end_at, std::string::npos) << console;
+  EXPECT_LT(c_at, end_at) << console;
+  EXPECT_EQ(console.find("big.mdl"), std::string::npos) << console;
+}
+
 // Standard output a pipe that nobody reads, full, the printing thread held up in a write: an
 // end request still finishes the report and ends the process.
 TEST(ReportOfARun, AnEndRequestIsNotHeldUpByAReaderThatStoppedReading) {

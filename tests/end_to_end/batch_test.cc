@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -735,7 +736,8 @@ std::string ReadTerminalText(int master, const std::string& until = "") {
 TEST(Batch, OnATerminalTheProgressLineIsShownAndClearedAtTheEnd) {
   if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "the terminal is driven for the native binary";
   {
-    // While a large model converts, after a small one: the line shows what is done.
+    // While a large model converts, after a small one: the line shows what is done, the bytes
+    // read of the large model too (the small one's are below 0.1 MiB).
     ScratchDir dir;
     dir.Write("a.mdl", Model(0).str());
     dir.Write("c.mdl", Model(2).str());
@@ -743,8 +745,18 @@ TEST(Batch, OnATerminalTheProgressLineIsShownAndClearedAtTheEnd) {
     int master = -1;
     const pid_t child = StartWithStderrOnTerminal(dir, {"-j", "1", "a.mdl", "c.mdl"}, &master);
     ASSERT_GT(child, 0);
-    const std::string shown = ReadTerminalText(master, " MiB");
-    EXPECT_NE(shown.find("\r1/2 models, 0.0/2048.0 MiB"), std::string::npos) << shown;
+    std::string shown;
+    double read_mib = 0;
+    // Each draw until one shows bytes of c read; c takes seconds, the draws come each 250 ms.
+    while (read_mib == 0) {
+      const std::string more = ReadTerminalText(master, " MiB");
+      if (more.empty()) break;
+      shown += more;
+      const std::size_t at = shown.rfind("\r1/2 models, ");
+      if (at != std::string::npos) read_mib = std::atof(shown.c_str() + at + 14);
+    }
+    EXPECT_GT(read_mib, 0) << shown;
+    EXPECT_NE(shown.find("/2048.0 MiB"), std::string::npos) << shown;
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);

@@ -5,6 +5,7 @@
 # gives the Linux build's outputs byte for byte: the cases of tests/windows/release_cases.json,
 # run by testkit/run_case.py under the wine that tests/windows/start-wine.sh starts, as the wine
 # comparison's are.
+# Each zip's README.txt names its own folder, and its THIRD-PARTY.txt what quelmor.exe carries.
 # Usage: check_windows_zips.sh SOURCE_DIR VERSION WORK_DIR LINUX_QUELMOR ZIP...
 #   SOURCE_DIR     the source tree that the zips were built from
 #   LINUX_QUELMOR  the Linux build of the same source, whose outputs count
@@ -15,20 +16,7 @@
 set -euo pipefail
 src=$(realpath "$1") version=$2 work=$(realpath -m "$3") reference=$(realpath "$4")
 shift 4
-note() { echo "release: $*"; }
-failed=0
-fail() {
-  echo "release: FAIL: $*"
-  failed=1
-}
-unavailable() {
-  if [ "${CI:-}" = true ]; then fail "$*"; else note "SKIP: $*"; fi
-}
-missing_tools() {
-  local tool missing=()
-  for tool; do command -v "$tool" >/dev/null || missing+=("$tool"); done
-  echo "${missing[*]}"
-}
+source "$src/tests/packaging/common.sh"
 mkdir -p "$work"
 expected_models=$(cd "$src/examples" && ls -- *.mdl)
 
@@ -46,6 +34,15 @@ for zip; do
   bash "$src/tests/windows/check_windows_texts.sh" "$folder" >"$work/texts-$name.log" ||
     { cat "$work/texts-$name.log"; fail "$name.zip's texts"; }
   grep -q '^MIT License' "$folder/LICENSE.txt" || fail "$name.zip: LICENSE.txt is not the licence"
+  # README.txt's line for PATH names this very folder, and no other.
+  other=win64
+  [[ $name == *-win64 ]] && other=win32
+  grep -q -F "\\$name" "$folder/README.txt" || fail "$name.zip: README.txt does not name its folder $name"
+  ! grep -q -F -- "-$other" "$folder/README.txt" || fail "$name.zip: README.txt names a -$other folder"
+  for component in CLI11 nlohmann-json 'GCC runtime' mingw-w64 winpthreads; do
+    grep -q "^[0-9]*\. .*$component" "$folder/THIRD-PARTY.txt" ||
+      fail "$name.zip: THIRD-PARTY.txt does not name $component"
+  done
   if [ -n "$(missing_tools wrestool)" ]; then
     unavailable "wrestool (icoutils) not installed: $name.zip's resources are not read back"
   else

@@ -26,7 +26,7 @@ version_resource=$(wrestool -x --raw --type=16 "$exe" | od -An -v -tx1 | tr -d '
 strings=$(wrestool -x --raw --type=16 "$exe" | strings -el | paste -sd '|')
 # The fixed part (VS_FIXEDFILEINFO, after its signature 0xFEEF04BD and its own version): the
 # file and the product version as two 32-bit words each, major.minor and patch.0, little-endian.
-IFS=. read -r major minor patch <<<"$version"
+IFS=. read -r major minor patch <<<"${version%%[-+]*}"
 words=$(printf '%04x%04x%04x%04x' "$minor" "$major" 0 "$patch" |
   sed -E 's/(..)(..)(..)(..)(..)(..)(..)(..)/\2\1\4\3\6\5\8\7/')
 grep -q "bd04effe00000100$words$words" <<<"$version_resource" ||
