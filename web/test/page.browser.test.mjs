@@ -10,7 +10,8 @@ import { canvasPicture, waitForView } from './checks.mjs';
 
 test('the page shows its version; opened from a file it says plainly that it must be served', async () => {
   const { page } = await newPage();
-  const version = readFileSync(join(root, 'CMakeLists.txt'), 'utf8').match(/project\(quelmor VERSION ([0-9.]+)/)[1];
+  // The version that CMake gave the page's build (cmake/version.cmake).
+  const version = readFileSync(join(root, 'build-wasm', 'version.txt'), 'utf8').trim();
   assert.equal(await page.locator('#version').innerText(), version);
   assert.equal(await page.locator('#must-be-served').count(), 0, 'the notice is gone on a served page');
   const context = await session.browser.newContext();
