@@ -46,11 +46,10 @@ ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& tem
                                 WriteBehind* behind, bool count_layers,
                                 std::atomic<std::uint64_t>* reached = nullptr);
 
-// A job writes the outputs of a model from this size on through a thread of its own: on sixteen
-// 16 MiB models, writing beside the conversion took the batch from 1.39 to 1.12 times the time
-// of copying their drawings with cat (bench/RESULTS.md). A small model's outputs go in one or
-// two pieces, and handing them over cost more than it gained (2,000 models of up to 64 KiB took
-// 1.24 times as long).
+// A job writes the outputs of a model from this size on through a thread of its own, which
+// brought a batch of large models close to the time of copying their drawings; a small model's
+// outputs go in one or two pieces, and handing them over cost more than it gained
+// (bench/RESULTS.md, "the batch mode within the floor on large models").
 inline constexpr std::uint64_t kWriteBehindFrom = 1024 * 1024;
 // Its chunks: as large as the conversion's writes, and more of them gained nothing.
 inline constexpr std::size_t kChunksBehind = 4;
