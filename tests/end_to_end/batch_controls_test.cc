@@ -77,7 +77,7 @@ TEST(BatchControls, ADryRunPrintsThePlanAndWritesNothing) {
   Put(dir, "in/sub/b.mdl", NumberedModel(4).str());
   const std::set<std::string> before = Tree(dir.path());
   const RunResult run =
-      RunConverter(dir.path(), {"--dry-run", "-r", "-o", "out/new", "--trace", "--format",
+      RunConverter(dir.path(), {"--dry-run", "-r", "-o", Native("out/new"), "--trace", "--format",
                                 "dxf,obj", "--report", "r.json", "in", "missing.mdl"});
   EXPECT_EQ(run.status, 1) << run.console << run.errors;
   const std::string out = Native("out/new/");
@@ -99,7 +99,7 @@ TEST(BatchControls, ADryRunPrintsThePlanAndWritesNothing) {
   EXPECT_EQ(Tree(dir.path()), before);
 
   // A plan without a fault: status 0, and still nothing written.
-  const RunResult clean = RunConverter(dir.path(), {"--dry-run", "in/a.mdl"});
+  const RunResult clean = RunConverter(dir.path(), {"--dry-run", Native("in/a.mdl")});
   EXPECT_EQ(clean.status, 0) << clean.console << clean.errors;
   EXPECT_EQ(Lines(clean.console),
             (std::vector<std::string>{
@@ -220,8 +220,8 @@ TEST(BatchControls, ExcludedEntriesOfFoldersAreLeftOut) {
   Put(dir, "in/sub/c.bak.mdl", NumberedModel(4).str());
   Put(dir, "in/old/d.mdl", NumberedModel(5).str());
   Put(dir, "in/older/e.mdl", NumberedModel(6).str());
-  const RunResult run = RunConverter(
-      dir.path(), {"-r", "--exclude", "**/*.bak.mdl", "--exclude=old", "in", "in/old/d.mdl"});
+  const RunResult run = RunConverter(dir.path(), {"-r", "--exclude", "**/*.bak.mdl",
+                                                  "--exclude=old", "in", Native("in/old/d.mdl")});
   EXPECT_EQ(run.status, 0) << run.console << run.errors;
   std::vector<std::string> models;
   for (const std::string& line : Lines(run.console)) {
