@@ -50,8 +50,12 @@ convert_examples "$src" "$unpacked/usr/bin/quelmor" "$work" "the Debian package'
 if [ -n "$(missing_tools lintian)" ]; then
   unavailable "lintian not installed: the Debian package is not checked by it"
 else
-  # Every tag counts, down to the pedantic and informational ones.
-  lintian --pedantic --display-info --display-experimental "$deb" 2>&1 |
+  # Every tag counts, down to the pedantic and informational ones, but one: the optimiser keeps a
+  # long literal as pieces (32 bytes of "...lists the options" in the data, the rest in the
+  # code), and lintian reads such a piece's cut word ("optio") as a misspelling. The texts the
+  # program prints are compared whole by the end-to-end tests instead.
+  lintian --pedantic --display-info --display-experimental \
+    --suppress-tags spelling-error-in-binary "$deb" 2>&1 |
     grep -v '^running with root privileges' >"$work/lintian.log" || true
   if [ -s "$work/lintian.log" ]; then
     cat "$work/lintian.log"
