@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-for bench in convert number_format dxf_writer; do
+for bench in convert number_format dxf_writer mesh_writers; do
   if ! out=$("$build/bench/${bench}_bench" --benchmark_min_time=0.001 2>&1); then
     echo "$out"
     exit 1
