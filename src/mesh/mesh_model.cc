@@ -1,20 +1,40 @@
 #include "mesh/mesh_model.h"
 
+#include "base/plain_text.h"
 #include "mesh/stl_stream.h"
 
 namespace quelmor {
 
 namespace {
 
+// Room for the first run of a layer's entities, made at once: a dense model's layers are mostly
+// a single vertex list's, of some 30 positions and 100 indices, which a vector grown from empty
+// reaches in five or six reallocations, each a copy and a free. Reserved so (the common advice
+// for vectors whose size is about known), the dense benchmark's meshes take markedly fewer
+// instructions (bench/RESULTS.md, "The meshes within their aims"); the plain build
+// (QUELMOR_PLAIN_TEXT) grows them from empty.
+inline constexpr std::size_t kFirstPositions = 16;
+inline constexpr std::size_t kFirstTriangleIndices = 48;
+inline constexpr std::size_t kFirstSegmentIndices = 16;
+
+void ReserveFirstRun(MeshLayer& layer) {
+  layer.positions.reserve(kFirstPositions);
+  layer.triangles.reserve(kFirstTriangleIndices);
+  layer.segments.reserve(kFirstSegmentIndices);
+}
+
 MeshLayer& LayerOf(MeshModel& model, std::int64_t name) {
   if (!model.layers.empty() && model.layers[model.lastLayer].name == name) {
     return model.layers[model.lastLayer];
   }
   const auto index = static_cast<std::uint32_t>(model.layers.size());
-  auto [found, added] = model.layerIndex.try_emplace(name, index);
-  if (added) model.layers.push_back({.name = name});
-  model.lastLayer = found->second;
-  return model.layers[found->second];
+  bool added = false;
+  model.lastLayer = FindOrAddLayer(model.layerIndex, name, index, &added);
+  if (added) {
+    model.layers.push_back({.name = name});
+    if (!kPlainText && model.keepLayers) ReserveFirstRun(model.layers.back());
+  }
+  return model.layers[model.lastLayer];
 }
 
 // Whether the triangle is kept, counted either way.

@@ -13,10 +13,10 @@
 #define QUELMOR_MESH_MESH_MODEL_H_
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "dxf/dxf_writer.h"
+#include "mesh/layer_table.h"
 #include "mesh/weld_table.h"
 
 namespace quelmor {
@@ -44,7 +44,7 @@ struct MeshModel {
   // Every layer that had an entity, in the order of its first, kept or not: the page's colours
   // go by that order.
   std::vector<MeshLayer> layers{};
-  std::unordered_map<std::int64_t, std::uint32_t> layerIndex{};
+  LayerTable layerIndex{};
   std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
   MeshCounts counts{};
 };

@@ -39,7 +39,17 @@ inline char* FormatNumber(char* out, float value) {
   return std::to_chars(out, out + kMostNumber, value).ptr;
 }
 
+// Whether `value` is a whole number of the digits' table, a negative zero left out.
+inline bool IsTabledWhole(double value) {
+  const double limit = number_detail::kLargestTabled;
+  return value >= -limit && value <= limit &&
+         value == static_cast<double>(static_cast<int>(value)) &&
+         !(value == 0 && std::signbit(value));
+}
+
 inline char* FormatNumber(char* out, double value) {
+  // The GLB's bounds: floats of the vertex lists, whole numbers, as doubles.
+  if (IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
   return std::to_chars(out, out + kMostNumber, value).ptr;
 }
 

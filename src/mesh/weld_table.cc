@@ -1,49 +1,73 @@
 #include "mesh/weld_table.h"
 
 #include <bit>
-#include <cstddef>
 #include <cstring>
+
+#include "base/plain_text.h"
 
 namespace quelmor {
 
 namespace {
 
-inline constexpr std::size_t kFirstSlots = 16;
+inline constexpr std::size_t kFirstSlots = 32;
 
-std::uint32_t Bits(float value) {
-  return std::bit_cast<std::uint32_t>(value + 0.0F);  // -0 + 0 is +0: one key for both zeros
+WeldKey KeyOf(const EntityPoint& point) {
+  // -0 + 0 is +0: one key for both zeros.
+  const std::uint64_t x = std::bit_cast<std::uint32_t>(point.x + 0.0F);
+  const std::uint64_t y = std::bit_cast<std::uint32_t>(point.y + 0.0F);
+  return {.xy = x | y << 32, .z = std::bit_cast<std::uint32_t>(point.z + 0.0F)};
 }
 
-std::size_t Hash(const EntityPoint& point) {
-  std::uint64_t h = Bits(point.x);
-  h = h * 0x9E3779B97F4A7C15U ^ Bits(point.y);
-  h = h * 0x9E3779B97F4A7C15U ^ Bits(point.z);
-  h *= 0x9E3779B97F4A7C15U;
-  return static_cast<std::size_t>(h >> 32);
+EntityPoint PointOf(const WeldKey& key) {
+  return {std::bit_cast<float>(static_cast<std::uint32_t>(key.xy)),
+          std::bit_cast<float>(static_cast<std::uint32_t>(key.xy >> 32)),
+          std::bit_cast<float>(key.z)};
 }
 
-bool SameBits(const EntityPoint& a, const EntityPoint& b) {
-  std::uint64_t a_xy = 0;
-  std::uint64_t b_xy = 0;
-  std::memcpy(&a_xy, &a, 8);  // x and y
-  std::memcpy(&b_xy, &b, 8);
-  return ((a_xy ^ b_xy) | (Bits(a.z) ^ Bits(b.z))) == 0;
+WeldKey StoredKey(const EntityPoint& stored) {
+  WeldKey key;
+  std::memcpy(&key.xy, &stored, 8);  // stored with positive zeros: its bits are its key
+  std::memcpy(&key.z, &stored.z, 4);
+  return key;
 }
 
-void Place(std::vector<std::uint32_t>& slots, const std::vector<EntityPoint>& positions,
-           std::uint32_t index) {
-  const std::size_t mask = slots.size() - 1;
-  std::size_t at = Hash(positions[index]) & mask;
-  while (slots[at] != 0) at = (at + 1) & mask;
-  slots[at] = index + 1;
+// The two halves multiplied by odd constants and added, the top bits of the sum taken (the
+// multiply-shift hashing of Dietzfelbinger et al.): two multiplications side by side instead of
+// three in a chain, and the coordinates' low bits, all zero for whole numbers, cost nothing.
+std::size_t Hash(const WeldKey& key, int shift) {
+  const std::uint64_t h = key.xy * 0x9E3779B97F4A7C15U + std::uint64_t{key.z} * 0xC2B2AE3D27D4EB4FU;
+  return static_cast<std::size_t>(h >> shift);
 }
 
-void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
+struct Shape {
+  std::size_t mask;
+  int shift;
+};
+
+Shape ShapeOf(const std::vector<std::uint32_t>& slots) {
+  return {slots.size() - 1, 64 - std::countr_zero(slots.size())};
+}
+
+// Rehashes every position into a table twice the size, made outside the look-up, which the
+// compiler then keeps short.
+[[gnu::noinline]] void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
   const std::size_t size = table.slots.empty() ? kFirstSlots : 2 * table.slots.size();
   table.slots.assign(size, 0);
+  const Shape shape = ShapeOf(table.slots);
   for (std::uint32_t index = 0; index < positions.size(); ++index) {
-    Place(table.slots, positions, index);
+    std::size_t at = Hash(StoredKey(positions[index]), shape.shift);
+    while (table.slots[at] != 0) at = (at + 1) & shape.mask;
+    table.slots[at] = index + 1;
   }
+}
+
+std::uint32_t PlainWeld(WeldTable& table, std::vector<EntityPoint>& positions,
+                        const WeldKey& key) {
+  if (table.plain == nullptr) table.plain = std::make_unique<PlainWeldMap>();
+  const auto [found, added] =
+      table.plain->try_emplace(key, static_cast<std::uint32_t>(positions.size()));
+  if (added) positions.push_back(PointOf(key));
+  return found->second;
 }
 
 }  // namespace
@@ -52,20 +76,23 @@ std::uint32_t Weld(WeldTable& table, std::vector<EntityPoint>& positions,
                    const EntityPoint& point) {
   // Stored with positive zeros, so that equal points have equal bits: one comparison of them
   // in place of three of floats, whose outcomes the processor cannot guess.
-  const EntityPoint key{point.x + 0.0F, point.y + 0.0F, point.z + 0.0F};
-  // At most three slots in four used: probes stay short, and the table costs 5 to 11 bytes a
-  // position.
-  if (4 * (positions.size() + 1) > 3 * table.slots.size()) Grow(table, positions);
-  const std::size_t mask = table.slots.size() - 1;
-  for (std::size_t at = Hash(key) & mask;; at = (at + 1) & mask) {
-    const std::uint32_t slot = table.slots[at];
+  const WeldKey key = KeyOf(point);
+  // Not `if constexpr`: the fast path stays compiled, and checked, in the plain build too.
+  if (kPlainText) return PlainWeld(table, positions, key);
+  const auto count = static_cast<std::uint32_t>(positions.size());
+  // At most one slot in two used: a position met for the first time, a third of all look-ups on
+  // the dense benchmark, mostly finds a free slot at once.
+  if (2 * (std::size_t{count} + 1) > table.slots.size()) Grow(table, positions);
+  const Shape shape = ShapeOf(table.slots);
+  std::uint32_t* slots = table.slots.data();
+  for (std::size_t at = Hash(key, shape.shift);; at = (at + 1) & shape.mask) {
+    const std::uint32_t slot = slots[at];
     if (slot == 0) {
-      const auto index = static_cast<std::uint32_t>(positions.size());
-      positions.push_back(key);
-      table.slots[at] = index + 1;
-      return index;
+      positions.push_back(PointOf(key));
+      slots[at] = count + 1;
+      return count;
     }
-    if (SameBits(positions[slot - 1], key)) return slot - 1;
+    if (StoredKey(positions[slot - 1]) == key) return slot - 1;
   }
 }
 

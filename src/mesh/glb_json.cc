@@ -1,0 +1,194 @@
+#include "mesh/glb_json.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/number_format.h"
+#include "mesh/layer_colour.h"
+#include "mesh/mesh_text.h"
+
+namespace quelmor {
+
+namespace {
+
+// The numbers of glTF's JSON.
+inline constexpr int kFloat = 5126;
+inline constexpr int kUnsignedShort = 5123;
+inline constexpr int kUnsignedInt = 5125;
+inline constexpr int kArrayBuffer = 34962;
+inline constexpr int kElementArrayBuffer = 34963;
+inline constexpr int kLines = 1;
+inline constexpr int kTriangles = 4;
+
+// The longest entry of one layer in any section: three views or accessors of a few numbers, six
+// bounds, a name.
+inline constexpr std::size_t kMostEntry = 1024;
+
+// The JSON as it is made: each layer's entry of a section is put together in `entry`, then
+// written or only counted in one piece. Written piece by piece instead, each name and number
+// its own write into the writer's buffer, the GLB took markedly longer (bench/RESULTS.md, "The
+// meshes within their aims").
+struct Json {
+  OutputWriter* out = nullptr;  // null: only counted
+  std::uint64_t size = 0;
+  char entry[kMostEntry];
+  char* at = entry;
+
+  void Text(std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  }
+  void Count(std::uint64_t value) { at = FormatDecimal(at, static_cast<std::int64_t>(value)); }
+  void Value(double value) { at = FormatNumber(at, value); }
+  // Ends the entry: writes it, or counts it.
+  void End() { Piece({entry, static_cast<std::size_t>(at - entry)}), at = entry; }
+  void Piece(std::string_view piece) {
+    size += piece.size();
+    if (out == nullptr) return;
+    while (!piece.empty()) {
+      const std::size_t length = std::min(piece.size(), kMinOutputCapacity);
+      char* into = ReserveText(*out, length);
+      std::memcpy(into, piece.data(), length);
+      CommitText(*out, into + length);
+      piece.remove_prefix(length);
+    }
+  }
+};
+
+void AddBounds(Json& json, const MeshLayer& layer) {
+  EntityPoint low = YUp(layer.positions[0]);
+  EntityPoint high = low;
+  for (const EntityPoint& position : layer.positions) {
+    const EntityPoint p = YUp(position);
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+  }
+  // As doubles, exactly the float values that the accessor holds.
+  json.Text(",\"min\":["), json.Value(double{low.x}), json.Text(","), json.Value(double{low.y});
+  json.Text(","), json.Value(double{low.z}), json.Text("],\"max\":[");
+  json.Value(double{high.x}), json.Text(","), json.Value(double{high.y}), json.Text(",");
+  json.Value(double{high.z}), json.Text("]");
+}
+
+void AddView(Json& json, std::uint64_t offset, std::uint64_t length, int target) {
+  json.Text("{\"buffer\":0,\"byteOffset\":"), json.Count(offset);
+  json.Text(",\"byteLength\":"), json.Count(length), json.Text(",\"target\":");
+  json.Count(static_cast<std::uint64_t>(target)), json.Text("}");
+}
+
+void AddIndices(Json& json, std::uint64_t view, const MeshLayer& layer, std::size_t count) {
+  json.Text(",{\"bufferView\":"), json.Count(view), json.Text(",\"componentType\":");
+  json.Count(GlbIndexSize(layer) == 2 ? kUnsignedShort : kUnsignedInt);
+  json.Text(",\"count\":"), json.Count(count), json.Text(",\"type\":\"SCALAR\"}");
+}
+
+void AddPrimitive(Json& json, bool& first, const GlbLayer& p, std::uint64_t indices, int mode,
+                  std::size_t material) {
+  json.Text(first ? "{" : ",{");
+  first = false;
+  json.Text("\"attributes\":{\"POSITION\":"), json.Count(p.accessor), json.Text("},\"indices\":");
+  json.Count(indices), json.Text(",\"material\":"), json.Count(material);
+  json.Text(",\"mode\":"), json.Count(static_cast<std::uint64_t>(mode)), json.Text("}");
+}
+
+void AddName(Json& json, std::string_view head, const MeshLayer& layer) {
+  json.Text(head);
+  json.at = FormatDecimal(json.at, layer.name);
+}
+
+void AddNodes(Json& json, const std::vector<GlbLayer>& placed) {
+  json.Text("\"nodes\":["), json.End();
+  for (std::size_t n = 0; n < placed.size(); ++n) {
+    if (n > 0) json.Text(",");
+    json.Count(n), json.End();
+  }
+  json.Text("]}],\"nodes\":["), json.End();
+  for (std::size_t n = 0; n < placed.size(); ++n) {
+    AddName(json, n > 0 ? ",{\"name\":\"layer " : "{\"name\":\"layer ", *placed[n].layer);
+    json.Text("\",\"mesh\":"), json.Count(n), json.Text("}"), json.End();
+  }
+}
+
+void AddMeshes(Json& json, const std::vector<GlbLayer>& placed) {
+  json.Text("],\"meshes\":["), json.End();
+  for (std::size_t n = 0; n < placed.size(); ++n) {
+    const GlbLayer& p = placed[n];
+    json.Text(n > 0 ? ",{\"primitives\":[" : "{\"primitives\":[");
+    bool first = true;
+    std::uint64_t indices = p.accessor + 1;
+    if (!p.layer->triangles.empty()) AddPrimitive(json, first, p, indices++, kTriangles, n);
+    if (!p.layer->segments.empty()) AddPrimitive(json, first, p, indices, kLines, n);
+    json.Text("]}"), json.End();
+  }
+}
+
+void AddMaterials(Json& json, const std::vector<GlbLayer>& placed) {
+  json.Text("],\"materials\":["), json.End();
+  for (std::size_t n = 0; n < placed.size(); ++n) {
+    const LayerRgb colour = LayerColour(placed[n].colour);
+    AddName(json, n > 0 ? ",{\"name\":\"layer_" : "{\"name\":\"layer_", *placed[n].layer);
+    json.Text("\",\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":[");
+    json.Value(colour.r), json.Text(","), json.Value(colour.g), json.Text(",");
+    json.Value(colour.b), json.Text(",1],\"metallicFactor\":0}}"), json.End();
+  }
+}
+
+void AddAccessors(Json& json, const std::vector<GlbLayer>& placed) {
+  json.Text("],\"accessors\":["), json.End();
+  for (std::size_t n = 0; n < placed.size(); ++n) {
+    const GlbLayer& p = placed[n];
+    json.Text(n > 0 ? ",{\"bufferView\":" : "{\"bufferView\":"), json.Count(p.accessor);
+    json.Text(",\"componentType\":"), json.Count(kFloat), json.Text(",\"count\":");
+    json.Count(p.layer->positions.size()), json.Text(",\"type\":\"VEC3\"");
+    AddBounds(json, *p.layer);
+    json.Text("}");
+    std::uint64_t view = p.accessor + 1;
+    if (!p.layer->triangles.empty()) AddIndices(json, view++, *p.layer, p.layer->triangles.size());
+    if (!p.layer->segments.empty()) AddIndices(json, view, *p.layer, p.layer->segments.size());
+    json.End();
+  }
+}
+
+void AddViews(Json& json, const std::vector<GlbLayer>& placed) {
+  json.Text("],\"bufferViews\":["), json.End();
+  for (std::size_t n = 0; n < placed.size(); ++n) {
+    const GlbLayer& p = placed[n];
+    const std::size_t width = GlbIndexSize(*p.layer);
+    if (n > 0) json.Text(",");
+    AddView(json, p.positionsAt, 12 * std::uint64_t{p.layer->positions.size()}, kArrayBuffer);
+    if (!p.layer->triangles.empty()) {
+      json.Text(",");
+      AddView(json, p.trianglesAt, width * p.layer->triangles.size(), kElementArrayBuffer);
+    }
+    if (!p.layer->segments.empty()) {
+      json.Text(",");
+      AddView(json, p.segmentsAt, width * p.layer->segments.size(), kElementArrayBuffer);
+    }
+    json.End();
+  }
+}
+
+}  // namespace
+
+std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
+                           std::uint64_t bin_length, std::string_view generator) {
+  Json json;
+  json.out = out;
+  json.Piece("{\"asset\":{\"version\":\"2.0\",\"generator\":\"");
+  json.Piece(generator);
+  json.Piece("\"},\"scene\":0,\"scenes\":[{");
+  if (placed.empty()) {
+    json.Piece("}]}");
+    return json.size;
+  }
+  AddNodes(json, placed);
+  AddMeshes(json, placed);
+  AddMaterials(json, placed);
+  AddAccessors(json, placed);
+  AddViews(json, placed);
+  json.Text("],\"buffers\":[{\"byteLength\":"), json.Count(bin_length), json.Text("}]}");
+  json.End();
+  return json.size;
+}
+
+}  // namespace quelmor

@@ -1,0 +1,48 @@
+// The JSON chunk of the GLB: per layer with anything kept a node, a mesh and a material (node n
+// has mesh n and material n), its accessors (positions, then its triangles' and segments'
+// indices as present) and their views. It grows with the layers (the dense benchmark's 64 MiB
+// model has 70,000 of them, and 56 MiB of JSON), so it is never held whole: it is made twice,
+// once to measure it for the header, once to write it.
+#ifndef QUELMOR_MESH_GLB_JSON_H_
+#define QUELMOR_MESH_GLB_JSON_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/output_writer.h"
+#include "mesh/mesh_model.h"
+
+namespace quelmor {
+
+// An index of 16 bits holds a layer of at most this many positions: the largest value, 65535,
+// means a restart of the primitive and is not allowed as an index.
+inline constexpr std::size_t kMost16BitPositions = 65535;
+
+inline std::size_t GlbIndexSize(const MeshLayer& layer) {
+  return layer.positions.size() <= kMost16BitPositions ? 2 : 4;
+}
+
+inline std::uint64_t GlbPadded(std::uint64_t size) {
+  return (size + 3) / 4 * 4;
+}
+
+// A layer's place in the file: its first accessor (each has a view of its own and the same
+// number) and the offsets of its positions and indices in the binary chunk.
+struct GlbLayer {
+  const MeshLayer* layer = nullptr;
+  std::uint32_t colour = 0;  // the layer's place among all the drawing's layers
+  std::uint64_t accessor = 0;
+  std::uint64_t positionsAt = 0;
+  std::uint64_t trianglesAt = 0;
+  std::uint64_t segmentsAt = 0;
+};
+
+// Writes the JSON into `out`, or only measures it when `out` is null; its length either way.
+std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
+                           std::uint64_t bin_length, std::string_view generator);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_MESH_GLB_JSON_H_
