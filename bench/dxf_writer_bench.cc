@@ -21,7 +21,7 @@ struct WriterFixture {
   WriterFixture() {
     for (int slot = 1; slot < 256; ++slot) {
       StorePoint(*table, slot, static_cast<float>(slot * 37 - 4000), static_cast<float>(-slot * 11),
-                 static_cast<float>(slot * 129 - 32768));
+                 static_cast<float>(slot * 129 - 32768), true);
     }
   }
 };

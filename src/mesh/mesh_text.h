@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "base/number_format.h"
 #include "dxf/dxf_writer.h"
@@ -51,6 +53,25 @@ inline char* FormatNumber(char* out, double value) {
   // The GLB's bounds: floats of the vertex lists, whole numbers, as doubles.
   if (IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
   return std::to_chars(out, out + kMostNumber, value).ptr;
+}
+
+// The 1-based index of a vertex in an OBJ's `f` and `l` lines, at `out` with kMostNumber bytes of
+// room. A dense model's indices run past the digits' table (to 2 million on the 64 MiB dense
+// benchmark): below 10,000 times its largest number, an index is written as two look-ups in
+// it, the digits of index / 10,000 and the last four digits from the entry of 10,000 + index %
+// 10,000 without its leading 1 (the digit tables of fmt, which write a number two digits at a
+// time, taken to four). The plain build (QUELMOR_PLAIN_TEXT) writes std::to_chars's text, the
+// same, as tests/unit/mesh_writers_test.cc checks.
+inline char* FormatIndex(char* out, std::uint64_t value) {
+  constexpr std::uint64_t kSplit = 10000;
+  if (kPlainText || value <= number_detail::kLargestTabled ||
+      value >= kSplit * number_detail::kLargestTabled) {
+    return FormatDecimal(out, static_cast<std::int64_t>(value));
+  }
+  out = FormatDecimal(out, static_cast<std::int64_t>(value / kSplit));
+  const std::uint64_t last = number_detail::kTabledDigits[kSplit + value % kSplit] >> 8;
+  std::memcpy(out, &last, 4);  // little-endian, as the table is (checked in number_format.h)
+  return out + 4;
 }
 
 }  // namespace quelmor

@@ -44,7 +44,7 @@ void WriteIndexLines(OutputWriter& out, char kind, const std::vector<std::uint32
     *at++ = kind;
     for (std::size_t k = 0; k < per; ++k) {
       *at++ = ' ';
-      at = FormatDecimal(at, static_cast<std::int64_t>(first + indices[i + k]));
+      at = FormatIndex(at, first + indices[i + k]);
     }
     *at++ = '\n';
     CommitText(out, at);

@@ -7,12 +7,15 @@
 #ifndef QUELMOR_MESH_WELD_TABLE_H_
 #define QUELMOR_MESH_WELD_TABLE_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "base/plain_text.h"
 #include "dxf/dxf_writer.h"
 
 namespace quelmor {
@@ -42,8 +45,72 @@ inline bool SamePoint(const EntityPoint& a, const EntityPoint& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// The index of `point` in `positions`, which is added to them when it is not there yet.
-std::uint32_t Weld(WeldTable& table, std::vector<EntityPoint>& positions, const EntityPoint& point);
+namespace weld_detail {
+
+// -0 + 0 is +0: one key for both zeros.
+inline WeldKey KeyOf(const EntityPoint& point) {
+  const std::uint64_t x = std::bit_cast<std::uint32_t>(point.x + 0.0F);
+  const std::uint64_t y = std::bit_cast<std::uint32_t>(point.y + 0.0F);
+  return {.xy = x | y << 32, .z = std::bit_cast<std::uint32_t>(point.z + 0.0F)};
+}
+
+inline EntityPoint PointOf(const WeldKey& key) {
+  return {std::bit_cast<float>(static_cast<std::uint32_t>(key.xy)),
+          std::bit_cast<float>(static_cast<std::uint32_t>(key.xy >> 32)),
+          std::bit_cast<float>(key.z)};
+}
+
+// A stored position has positive zeros: its bits are its key.
+inline WeldKey StoredKey(const EntityPoint& stored) {
+  WeldKey key;
+  std::memcpy(&key.xy, &stored, 8);
+  std::memcpy(&key.z, &stored.z, 4);
+  return key;
+}
+
+// The two halves multiplied by odd constants and added, the top bits of the sum taken (the
+// multiply-shift hashing of Dietzfelbinger et al.): two multiplications side by side instead of
+// three in a chain, and the coordinates' low bits, all zero for whole numbers, cost nothing.
+inline std::size_t Hash(const WeldKey& key, int shift) {
+  const std::uint64_t h = key.xy * 0x9E3779B97F4A7C15U + std::uint64_t{key.z} * 0xC2B2AE3D27D4EB4FU;
+  return static_cast<std::size_t>(h >> shift);
+}
+
+// The table at twice its size (at least its first), every position placed again.
+void Grow(WeldTable& table, const std::vector<EntityPoint>& positions);
+
+// The plain rule's look-up.
+std::uint32_t PlainWeld(WeldTable& table, std::vector<EntityPoint>& positions, const WeldKey& key);
+
+}  // namespace weld_detail
+
+// The index of `point` in `positions`, which is added to them when it is not there yet. Inline,
+// and its table's growth out of line: the look-up is made four times a face.
+inline std::uint32_t Weld(WeldTable& table, std::vector<EntityPoint>& positions,
+                          const EntityPoint& point) {
+  using namespace weld_detail;
+  // Stored with positive zeros, so that equal points have equal bits: one comparison of them
+  // in place of three of floats, whose outcomes the processor cannot guess.
+  const WeldKey key = KeyOf(point);
+  // Not `if constexpr`: the fast path stays compiled, and checked, in the plain build too.
+  if (kPlainText) return PlainWeld(table, positions, key);
+  const auto count = static_cast<std::uint32_t>(positions.size());
+  // At most one slot in two used: a position met for the first time, a third of all look-ups on
+  // the dense benchmark, mostly finds a free slot at once.
+  if (2 * (std::size_t{count} + 1) > table.slots.size()) Grow(table, positions);
+  const std::size_t mask = table.slots.size() - 1;
+  const int shift = 64 - std::countr_zero(table.slots.size());
+  std::uint32_t* slots = table.slots.data();
+  for (std::size_t at = Hash(key, shift);; at = (at + 1) & mask) {
+    const std::uint32_t slot = slots[at];
+    if (slot == 0) {
+      positions.push_back(PointOf(key));
+      slots[at] = count + 1;
+      return count;
+    }
+    if (StoredKey(positions[slot - 1]) == key) return slot - 1;
+  }
+}
 
 }  // namespace quelmor
 

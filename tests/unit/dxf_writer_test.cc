@@ -35,8 +35,8 @@ TEST(DxfWriter, TheFrameIs14LinesOf78Bytes) {
 TEST(DxfWriter, EntitiesReadAsTheirGroupsInOrder) {
   Drawing d;
   VertexTable& t = d.table;
-  StorePoint(t, 1, 256, -0.0f, -32768);
-  StorePoint(t, 2, 32768, 1, 2);
+  StorePoint(t, 1, 256, -0.0f, -32768, true);
+  StorePoint(t, 2, 32768, 1, 2, true);
   d.target.layer = 502;
   EmitLine(d.target, 1, 0);
   EXPECT_EQ(d.Take(),

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memory_io.h"
@@ -139,6 +140,31 @@ TEST(MeshWriters, NumbersAreTheShortestDecimals) {
     char plain[kMostNumber];
     const std::string fast_text(fast, FormatNumber(fast, value));
     const std::string plain_text(plain, std::to_chars(plain, plain + kMostNumber, value).ptr);
+    ASSERT_EQ(fast_text, plain_text) << value;
+    // The same value as a double, as the GLB's bounds are written.
+    const std::string fast_double(fast, FormatNumber(fast, double{value}));
+    const std::string plain_double(
+        plain, std::to_chars(plain, plain + kMostNumber, double{value}).ptr);
+    ASSERT_EQ(fast_double, plain_double) << value;
+  }
+}
+
+// The OBJ's vertex indices in two look-ups write what std::to_chars writes: every index up to
+// past the 64 MiB dense benchmark's, and either side of where the short path ends.
+TEST(MeshWriters, IndicesAreTheirDecimals) {
+  std::vector<std::uint64_t> values;
+  for (std::uint64_t v = 0; v <= 3'000'000; ++v) values.push_back(v);
+  for (const std::uint64_t near : {std::uint64_t{327'680'000}, std::uint64_t{1} << 32}) {
+    for (std::uint64_t v = near - 20'001; v <= near + 20'001; ++v) values.push_back(v);
+  }
+  for (const std::uint64_t value : values) {
+    char fast[kMostNumber];
+    char plain[kMostNumber];
+    const std::string_view fast_text(fast,
+                                     static_cast<std::size_t>(FormatIndex(fast, value) - fast));
+    const std::string_view plain_text(
+        plain,
+        static_cast<std::size_t>(std::to_chars(plain, plain + kMostNumber, value).ptr - plain));
     ASSERT_EQ(fast_text, plain_text) << value;
   }
 }
