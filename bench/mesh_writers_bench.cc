@@ -25,12 +25,12 @@ const std::vector<std::uint8_t>& Model() {
   static const std::vector<std::uint8_t> model = [] {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(kModelSize);
-    GenerateWorkload(WorkloadKind::kDense, kModelSize, 1,
-                     {.context = &bytes,
-                      .write = [](void* context, const std::uint8_t* data, std::size_t size) {
-                        auto& into = *static_cast<std::vector<std::uint8_t>*>(context);
-                        into.insert(into.end(), data, data + size);
-                      }});
+    GenerateWorkload(
+        WorkloadKind::kDense, kModelSize, 1,
+        {.context = &bytes, .write = [](void* context, const std::uint8_t* data, std::size_t size) {
+           auto& into = *static_cast<std::vector<std::uint8_t>*>(context);
+           into.insert(into.end(), data, data + size);
+         }});
     return bytes;
   }();
   return model;
@@ -38,9 +38,9 @@ const std::vector<std::uint8_t>& Model() {
 
 void Convert(EntityObserver observer) {
   test::MemoryInput input{.data = Model().data(), .size = Model().size()};
-  benchmark::DoNotOptimize(ConvertModel(
-      test::MemorySource(input),
-      ConversionSinks{.dxf = {}, .trace = {}, .console = {}, .observer = observer}));
+  benchmark::DoNotOptimize(
+      ConvertModel(test::MemorySource(input),
+                   ConversionSinks{.dxf = {}, .trace = {}, .console = {}, .observer = observer}));
 }
 
 // A writer with the batch run's buffer.

@@ -27,8 +27,7 @@ struct LayerTable {
 
 // The index of `name`, or `next` (the number of layers so far) when it is new, which is then
 // added with it; `*added` tells which.
-std::uint32_t FindOrAddLayer(LayerTable& table, std::int64_t name, std::uint32_t next,
-                             bool* added);
+std::uint32_t FindOrAddLayer(LayerTable& table, std::int64_t name, std::uint32_t next, bool* added);
 
 }  // namespace quelmor
 

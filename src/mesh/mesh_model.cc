@@ -23,10 +23,23 @@ void ReserveFirstRun(MeshLayer& layer) {
   layer.segments.reserve(kFirstSegmentIndices);
 }
 
+// A layer's lists cut to their size when its first run of entities ends: most layers never come
+// back, and a vector grown by doubling holds a quarter more than it uses, on average. On the
+// 64 MiB dense benchmark this took the peak from 25 MiB over the GLB's size to 15 (bench/
+// RESULTS.md, "The meshes within their aims"); a layer that comes back grows again as before.
+void LeaveLayer(MeshLayer& layer) {
+  if (layer.left) return;
+  layer.left = true;
+  layer.positions.shrink_to_fit();
+  layer.triangles.shrink_to_fit();
+  layer.segments.shrink_to_fit();
+}
+
 MeshLayer& LayerOf(MeshModel& model, std::int64_t name) {
   if (!model.layers.empty() && model.layers[model.lastLayer].name == name) {
     return model.layers[model.lastLayer];
   }
+  if (!model.layers.empty()) LeaveLayer(model.layers[model.lastLayer]);
   const auto index = static_cast<std::uint32_t>(model.layers.size());
   bool added = false;
   model.lastLayer = FindOrAddLayer(model.layerIndex, name, index, &added);

@@ -29,6 +29,7 @@ struct MeshLayer {
   WeldTable weld{};
   std::vector<std::uint32_t> triangles{};  // three positions each
   std::vector<std::uint32_t> segments{};   // two positions each
+  bool left = false;  // its first run of entities has ended (its lists were cut to size)
 };
 
 struct MeshCounts {

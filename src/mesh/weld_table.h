@@ -36,7 +36,7 @@ struct WeldKeyHash {
 using PlainWeldMap = std::unordered_map<WeldKey, std::uint32_t, WeldKeyHash>;
 
 struct WeldTable {
-  std::vector<std::uint32_t> slots;  // index + 1 of a position, 0 for a free slot
+  std::vector<std::uint32_t> slots;       // index + 1 of a position, 0 for a free slot
   std::unique_ptr<PlainWeldMap> plain{};  // the plain rule's map, made when first needed
 };
 

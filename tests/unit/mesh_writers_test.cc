@@ -143,8 +143,8 @@ TEST(MeshWriters, NumbersAreTheShortestDecimals) {
     ASSERT_EQ(fast_text, plain_text) << value;
     // The same value as a double, as the GLB's bounds are written.
     const std::string fast_double(fast, FormatNumber(fast, double{value}));
-    const std::string plain_double(
-        plain, std::to_chars(plain, plain + kMostNumber, double{value}).ptr);
+    const std::string plain_double(plain,
+                                   std::to_chars(plain, plain + kMostNumber, double{value}).ptr);
     ASSERT_EQ(fast_double, plain_double) << value;
   }
 }

@@ -1,0 +1,124 @@
+// The mesh files of a large random drawing keep their bytes: digests of the GLB, OBJ, MTL and STL
+// pinned from the writers before their fast paths (flat tables, welding inline, the JSON an entry
+// at a time, the indices in two look-ups) were made, so that the fast paths and their plain
+// rules (the plain-text build runs this too) are checked to write the same files. The drawing
+// has thousands of layers, some coming back after others, faces with repeated corners, zeros of
+// either sign, fractions, numbers past the digits' table and a layer of more than 65,535
+// positions (32-bit indices, and OBJ indices past 100,000).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "memory_io.h"
+#include "mesh/glb_writer.h"
+#include "mesh/mesh_model.h"
+#include "mesh/obj_writer.h"
+#include "mesh/stl_stream.h"
+#include "seeded_random.h"
+
+namespace quelmor::test {
+namespace {
+
+// FNV-1a, 64 bits: a digest that needs no library and is the same everywhere.
+std::uint64_t Digest(const std::string& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325U;
+  for (const char c : bytes) {
+    hash = (hash ^ static_cast<std::uint8_t>(c)) * 0x100000001B3U;
+  }
+  return hash;
+}
+
+float Coordinate(SeededRandom& random) {
+  switch (random.Below(10)) {
+    case 0:
+      return -0.0F;
+    case 1:
+      return static_cast<float>(random.Between<std::int32_t>(-400, 400)) / 4;  // fractions
+    case 2:
+      return static_cast<float>(random.Between<std::int32_t>(-40000, 40000));  // past the table
+    default:
+      return static_cast<float>(random.Between<std::int32_t>(-1000, 1000));
+  }
+}
+
+struct Files {
+  std::string glb;
+  std::string obj;
+  std::string mtl;
+  std::string stl;
+};
+
+Files RandomDrawingFiles() {
+  Files files;
+  OutputWriter stl_out{.sink = StringSink(files.stl)};
+  StlStream stl{.out = &stl_out};
+  MeshModel model{.keepLayers = true, .stl = &stl};
+  BeginStl(stl);
+  const EntityObserver observer = ObserveMesh(model);
+  SeededRandom random(25);
+  std::int64_t layer = 0;
+  std::int64_t next_layer = 1000;
+  std::vector<EntityPoint> pool(24);
+  for (int entity = 0; entity < 150000; ++entity) {
+    if (entity % 40 == 0) {
+      // A run on a new layer, on one of a few that come back, or on any earlier one.
+      const std::uint32_t pick = random.Below(10);
+      layer = pick < 6   ? next_layer++
+              : pick < 9 ? 500 + random.Below(4)
+                         : random.Between<std::int64_t>(1000, next_layer - 1);
+      for (EntityPoint& p : pool) p = {Coordinate(random), Coordinate(random), Coordinate(random)};
+    }
+    const auto corner = [&] { return pool[random.Below(pool.size())]; };
+    const std::uint32_t kind = random.Below(10);
+    if (kind < 6) {
+      const EntityPoint c0 = corner();
+      const EntityPoint c3 = random.OneIn(3) ? c0 : corner();  // a triangle, as the drawing has it
+      const std::vector<EntityPoint> corners = {c0, corner(), corner(), c3};
+      observer.entity(observer.context, EntityKind::kFace, layer, corners.data(), 4);
+    } else if (kind < 9) {
+      const std::vector<EntityPoint> ends = {corner(), corner()};
+      observer.entity(observer.context, EntityKind::kLine, layer, ends.data(), 2);
+    } else {
+      std::vector<EntityPoint> vertices(random.Between<std::size_t>(1, 8));
+      for (EntityPoint& v : vertices) v = corner();
+      observer.entity(observer.context, EntityKind::kPolyline, layer, vertices.data(),
+                      vertices.size());
+    }
+  }
+  // One layer of 70,000 distinct positions.
+  for (int i = 0; i < 35000; ++i) {
+    const auto x = static_cast<float>(i % 300);
+    const auto y = static_cast<float>(i / 300);
+    const std::vector<EntityPoint> ends = {{x, y, 0}, {x, y, 1}};
+    observer.entity(observer.context, EntityKind::kLine, 7, ends.data(), 2);
+  }
+  FlushWriter(stl_out);
+  const auto header = StlHeader(stl, "quelmor test");
+  files.stl.replace(0, header.size(), header.data(), header.size());
+  const auto write = [](std::string& into, auto&& writer) {
+    OutputWriter out{.sink = StringSink(into)};
+    writer(out);
+    FlushWriter(out);
+  };
+  write(files.glb, [&](OutputWriter& out) { EXPECT_TRUE(WriteGlb(model, out, "quelmor test")); });
+  write(files.obj, [&](OutputWriter& out) { WriteObj(model, out, "random.mtl", "quelmor test"); });
+  write(files.mtl, [&](OutputWriter& out) { WriteMtl(model, out, "quelmor test"); });
+  return files;
+}
+
+TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
+  const Files files = RandomDrawingFiles();
+  EXPECT_EQ(files.glb.size(), 5234784U);
+  EXPECT_EQ(Digest(files.glb), 12894877445441056475U);
+  EXPECT_EQ(files.obj.size(), 6923030U);
+  EXPECT_EQ(Digest(files.obj), 3857630549312904652U);
+  EXPECT_EQ(files.mtl.size(), 148177U);
+  EXPECT_EQ(Digest(files.mtl), 2186397791565071287U);
+  EXPECT_EQ(files.stl.size(), 6628234U);
+  EXPECT_EQ(Digest(files.stl), 13313150997053876710U);
+}
+
+}  // namespace
+}  // namespace quelmor::test
