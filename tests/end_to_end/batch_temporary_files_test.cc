@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "binary_runner.h"
-#include "driver/temporary_name.h"
+#include "io/temporary_name.h"
 #include "model_builder.h"
 
 namespace quelmor::test {
