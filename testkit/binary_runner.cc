@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
@@ -49,6 +50,11 @@ bool NobodyCanRunTheConverter() {
 
 std::string ConverterLineEnd() {
   return ConverterIsForWindows() ? "\r\n" : "\n";
+}
+
+std::string NativePath(std::string path) {
+  if (ConverterIsForWindows()) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 namespace {
