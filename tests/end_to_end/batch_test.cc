@@ -575,14 +575,8 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
   const RunResult usage = RunConverter(dir.path(), {"a.mdl", "a.mdl"});
   EXPECT_EQ(usage.status, 1);
   EXPECT_EQ(usage.console, "Usage QUELMOR file.MDL\r\n");
-  // One argument that looks like an option and names nothing: the single run's message, and a
-  // hint on standard error.
-  const RunResult misspelt = RunConverter(dir.path(), {"--recurse"});
-  EXPECT_EQ(misspelt.status, 1);
-  EXPECT_EQ(misspelt.console, "cannot open inputfile\r\n");
-  EXPECT_EQ(misspelt.errors,
-            "quelmor: no file named --recurse exists; quelmor --help lists the options" +
-                ConverterLineEnd() + "quelmor: did you mean --recursive?" + ConverterLineEnd());
+  // A lone argument that looks like an option and names nothing is the single run's, with a
+  // hint: BatchCommandLine.AMisspeltOptionKeepsTheUsageMessageAndNamesTheNearestOption.
 }
 
 // Ctrl+C (or SIGTERM, a hang-up, Ctrl+\, or any other signal that ends a process) in the middle
