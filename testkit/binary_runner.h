@@ -4,7 +4,6 @@
 #define QUELMOR_TESTKIT_BINARY_RUNNER_H_
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "binary_runner.h"
 #include "io/temporary_name.h"

@@ -6,23 +6,24 @@
 // sampled through the debugging protocol (its JavaScript heap and ArrayBuffers), and that plus
 // its fixed WebAssembly memory; the same for the worker that keeps the outputs. The page's
 // longest task: the longest the page's own thread was busy at a time (PerformanceObserver's
-// long tasks, 50 ms and more), from the choice of the file until its view is built. Medians of --runs timed runs, the memory from
-// --memory-runs runs of its own; several builds of the page (--dist) alternate run by run.
+// long tasks, 50 ms and more), from the choice of the file until its view is built. Medians of
+// --runs timed runs, the memory from --memory-runs runs of its own; several builds of the page
+// (--dist) alternate run by run.
 // Many files: --many N small models (the examples in turn) chosen at once, from the choice to
 // the last one done, with the page's own cost per file around the conversion (the whole time,
 // less the conversions' time in the worker, over N); --many 0 leaves it out.
-// Usage: node bench/browser_bench.mjs [--build DIR] [--kinds dense,mixed,garbage] [--sizes 1M,16M]
+// Usage: node web/bench/browser_bench.mjs [--build DIR] [--kinds dense,mixed,garbage] [--sizes 1M,16M]
 //        [--runs N] [--memory-runs N] [--many N] [--work DIR] [--dist DIR[,DIR...]]
 // (after tools/build-web; the native build needs bench/make_workload).
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, statSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join, resolve } from 'node:path';
-import { launch, openPage, serve, workerMemory } from '../web/test/harness.mjs';
+import { launch, openPage, serve, workerMemory } from '../test/harness.mjs';
 
 const options = { build: 'build', kinds: 'dense,mixed,garbage', sizes: '1M,16M', runs: '5', 'memory-runs': '2', many: '200', dist: 'web/dist', work: join(tmpdir(), 'quelmor-bench') };
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const root = resolve(new URL('..', import.meta.url).pathname);
+const root = resolve(new URL('../..', import.meta.url).pathname);
 const build = resolve(options.build);
 const runs = Number(options.runs);
 const memoryRuns = Number(options['memory-runs']);
