@@ -1,6 +1,5 @@
 #include "batch/batch_plan.h"
 
-#include <algorithm>
 #include <map>
 #include <utility>
 
