@@ -7,7 +7,6 @@
 #include "model/output_name.h"
 #include "platform/platform.h"
 #include "platform/windows_wildcards.h"
-#include "single/run_conversion.h"
 
 namespace quelmor {
 
