@@ -5,14 +5,12 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "memory_io.h"
-#include "mesh/glb_writer.h"
 #include "mesh/layer_colour.h"
 #include "mesh/mesh_model.h"
 #include "mesh/mesh_text.h"

@@ -2,9 +2,11 @@
 // names, Blobs, sizes, line counts and first lines), the counts by kind and layer, and the view's
 // geometry, a piece at a time.
 
-// The outputs by their place in the converter: 0 the drawing, 1 the trace log, 2 the console
-// listing.
-const kOutputs = ['dxf', 'trace', 'console'];
+// The outputs' keys in the results, by the number the converter hands each output under.
+export function outputKinds(quelmor) {
+  return Array.from({ length: quelmor._quelmor_outputs() }, (_, output) =>
+    quelmor.UTF8ToString(quelmor._quelmor_output_kind(output)));
+}
 
 function text(quelmor, pointer, size) {
   return new TextDecoder('latin1').decode(quelmor.HEAPU8.subarray(pointer, pointer + size));
@@ -32,8 +34,7 @@ function outputNames(quelmor, modelName) {
 // The counts by kind and layer, exact, as a table of numbers, a layer's name and then its count
 // of each kind (in the order of `kinds`), given away whole: as objects, the layers of a drawing
 // of thousands took long to go to the page (bench/RESULTS.md, "the view's geometry in blocks, the
-// counts as one table"). And
-// the share of the drawing's segments and faces that the view keeps.
+// counts as one table"). And the share of the drawing's segments and faces that the view keeps.
 function countsOf(quelmor, conversion) {
   const kinds = Array.from({ length: quelmor._quelmor_entity_kinds() }, (_, kind) =>
     quelmor.UTF8ToString(quelmor._quelmor_entity_kind_name(kind)));
@@ -49,14 +50,14 @@ function countsOf(quelmor, conversion) {
 }
 
 // The fields of the page's `done` message but its id and times: the outputs as the keeper made
-// them (`blobs`) with the sizes handed to it, and the counts.
+// them (`blobs`) with the sizes handed to it, the counts, and where a model's records can be.
 export function resultOf(quelmor, conversion, { name, blobs, sizes }) {
   const names = outputNames(quelmor, name);
   const previewLines = quelmor._quelmor_preview_lines();
   const outputs = {};
-  kOutputs.forEach((output, index) => {
+  outputKinds(quelmor).forEach((output, index) => {
     const entry = { name: names[output], blob: blobs[index], size: sizes[index] };
-    if (index > 0) {
+    if (output !== 'dxf') {
       entry.lines = quelmor._quelmor_line_count(conversion, index);
       entry.previewLines = Math.min(entry.lines, previewLines);
       entry.preview = text(
@@ -73,6 +74,8 @@ export function resultOf(quelmor, conversion, { name, blobs, sizes }) {
     view,
     unrecognised: quelmor._quelmor_unrecognised_positions(conversion),
     records: quelmor._quelmor_records(conversion),
+    scanStart: quelmor._quelmor_scan_start(),
+    shortestModel: quelmor._quelmor_shortest_model(),
     memoryBytes: quelmor.HEAPU8.length,
   };
 }

@@ -9,7 +9,7 @@
 import createQuelmor from 'quelmor-wasm/quelmor.mjs';
 import wasmFile from 'quelmor-wasm/quelmor.wasm';
 import { fromConverter, fromKeeper, toConverter, toKeeper } from './messages.js';
-import { resultOf, sendGeometry } from './conversion_result.js';
+import { outputKinds, resultOf, sendGeometry } from './conversion_result.js';
 
 const kProgressMilliseconds = 50;
 // The file is read in pieces of this size, one ahead of the converter; each is released as
@@ -83,7 +83,8 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
     failed = reject;
   });
   outputsFailed = failed;
-  toKeeper.post(keeper, 'begin', { folder, memoryLeft });
+  const kinds = outputKinds(quelmor);
+  toKeeper.post(keeper, 'begin', { folder, memoryLeft, outputs: kinds });
   let offset = 0;
   let lastProgress = performance.now();
   const progress = () => {
@@ -144,7 +145,7 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
     offset = Math.min(file.size, offset + count);
     return true;
   };
-  const sizes = [0, 0, 0];
+  const sizes = kinds.map(() => 0);
   quelmor.writeOutput = (output, data, size, wakeUp) => {
     let at = 0;
     const handOn = () => {

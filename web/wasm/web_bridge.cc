@@ -23,11 +23,16 @@ extern "C" {
 std::size_t quelmor_js_read(std::uint8_t* data, std::size_t size);
 // Moves the model file's read position on by `count` bytes.
 int quelmor_js_skip(double count);
-// Hands bytes of output 0 (the drawing), 1 (the trace log) or 2 (the console) to the page.
+// Hands bytes of an output, by its number in kOutputKinds, to the page.
 void quelmor_js_write(int output, const char* data, std::size_t size);
 }
 
 namespace {
+
+// The outputs by the number the page knows them by, and each one's key in the page's results
+// (read through quelmor_output_kind).
+enum Output : std::uint8_t { kDrawing, kTrace, kConsole, kOutputs };
+constexpr const char* kOutputKinds[kOutputs] = {"dxf", "trace", "console"};
 
 // Lines of the trace log and of the console listing kept for the page to show.
 constexpr std::size_t kPreviewLines = 1000;
@@ -63,7 +68,7 @@ std::uint64_t CountLineEnds(const char* data, const char* end) {
 bool TallyAndHand(void* context, const char* data, std::size_t size) {
   auto& tally = *static_cast<OutputTally*>(context);
   if (size == 0) return true;
-  if (tally.output != 0) {
+  if (tally.output != kDrawing) {
     const char* end = data + size;
     if (tally.lineEnds < kPreviewLines) {
       // The preview ends just after its last line end.
@@ -88,7 +93,7 @@ bool TallyAndHand(void* context, const char* data, std::size_t size) {
 }
 
 struct WebConversion {
-  OutputTally outputs[3] = {{.output = 0}, {.output = 1}, {.output = 2}};
+  OutputTally outputs[kOutputs] = {{.output = kDrawing}, {.output = kTrace}, {.output = kConsole}};
   quelmor::web::ViewGeometry view;
   std::vector<double> layerTable;
   quelmor::ConversionOutcome outcome;
@@ -117,9 +122,9 @@ WebConversion* quelmor_convert(double view_budget) {
                  std::size_t size) { return quelmor_js_read(data, size); },
   };
   quelmor::ConversionSinks sinks;
-  sinks.dxf = {.context = &conversion->outputs[0], .write = TallyAndHand};
-  sinks.trace = {.context = &conversion->outputs[1], .write = TallyAndHand};
-  sinks.console = {.context = &conversion->outputs[2], .write = TallyAndHand};
+  sinks.dxf = {.context = &conversion->outputs[kDrawing], .write = TallyAndHand};
+  sinks.trace = {.context = &conversion->outputs[kTrace], .write = TallyAndHand};
+  sinks.console = {.context = &conversion->outputs[kConsole], .write = TallyAndHand};
   // Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
   // few, large pieces.
   sinks.buffers.output = 4 * 1024 * 1024;
@@ -150,6 +155,26 @@ std::size_t quelmor_preview_lines() {
 // Segments and faces the view keeps at most unless the page names another budget.
 double quelmor_view_budget() {
   return static_cast<double>(quelmor::web::kViewBudget);
+}
+
+// The outputs, numbered as quelmor_js_write hands them and as the other calls take them, and
+// each one's name.
+int quelmor_outputs() {
+  return kOutputs;
+}
+
+const char* quelmor_output_kind(int output) {
+  return output >= 0 && output < kOutputs ? kOutputKinds[output] : "";
+}
+
+// Where the scan starts, and the shortest file that can hold a record: the page says by them
+// why a file held none.
+double quelmor_scan_start() {
+  return static_cast<double>(quelmor::kScanStart);
+}
+
+double quelmor_shortest_model() {
+  return static_cast<double>(quelmor::kShortestModelWithRecord);
 }
 
 // The kinds of entity counted, and each one's name in the drawing, in the table's order.
