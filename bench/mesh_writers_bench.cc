@@ -22,7 +22,7 @@ namespace {
 constexpr std::uint64_t kModelSize = 16 << 20;
 
 const std::vector<std::uint8_t>& Model() {
-  static const std::vector<std::uint8_t> model = [] {
+  static const std::vector<std::uint8_t> kModel = [] {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(kModelSize);
     GenerateWorkload(
@@ -33,7 +33,7 @@ const std::vector<std::uint8_t>& Model() {
          }});
     return bytes;
   }();
-  return model;
+  return kModel;
 }
 
 void Convert(EntityObserver observer) {
@@ -78,12 +78,12 @@ void BM_GatherStl(benchmark::State& state) {
 }
 
 const MeshModel& Gathered() {
-  static const MeshModel model = [] {
+  static const MeshModel kGathered = [] {
     MeshModel gathered{.keepLayers = true};
     Convert(ObserveMesh(gathered));
     return gathered;
   }();
-  return model;
+  return kGathered;
 }
 
 template <typename Write>

@@ -27,7 +27,7 @@ inline constexpr std::size_t kMostEntry = 1024;
 // The JSON as it is made: each layer's entry of a section is put together in `entry`, then
 // written or only counted in one piece. Written piece by piece instead, each name and number
 // its own write into the writer's buffer, the GLB took markedly longer (bench/RESULTS.md, "The
-// meshes within their aims").
+// meshes' fast paths").
 struct Json {
   OutputWriter* out = nullptr;  // null: only counted
   std::uint64_t size = 0;

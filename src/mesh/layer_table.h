@@ -3,8 +3,8 @@
 // two or three times in a node-based map (std::unordered_map, the plain rule, which the build
 // switch QUELMOR_PLAIN_TEXT compiles in its place): here it is one probe of a flat table of open
 // addressing, as the flat hash maps of the well-known C++ libraries keep their entries, with a
-// multiplicative (Fibonacci) hash of the name. Measured in bench/RESULTS.md, "The meshes within
-// their aims".
+// multiplicative (Fibonacci) hash of the name. Measured in bench/RESULTS.md, "The meshes'
+// fast paths".
 #ifndef QUELMOR_MESH_LAYER_TABLE_H_
 #define QUELMOR_MESH_LAYER_TABLE_H_
 

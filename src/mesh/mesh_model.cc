@@ -11,7 +11,7 @@ namespace {
 // a single vertex list's, of some 30 positions and 100 indices, which a vector grown from empty
 // reaches in five or six reallocations, each a copy and a free. Reserved so (the common advice
 // for vectors whose size is about known), the dense benchmark's meshes take markedly fewer
-// instructions (bench/RESULTS.md, "The meshes within their aims"); the plain build
+// instructions (bench/RESULTS.md, "The meshes' fast paths"); the plain build
 // (QUELMOR_PLAIN_TEXT) grows them from empty.
 inline constexpr std::size_t kFirstPositions = 16;
 inline constexpr std::size_t kFirstTriangleIndices = 48;
@@ -26,7 +26,7 @@ void ReserveFirstRun(MeshLayer& layer) {
 // A layer's lists cut to their size when its first run of entities ends: most layers never come
 // back, and a vector grown by doubling holds a quarter more than it uses, on average. On the
 // 64 MiB dense benchmark this took the peak from 25 MiB over the GLB's size to 15 (bench/
-// RESULTS.md, "The meshes within their aims"); a layer that comes back grows again as before.
+// RESULTS.md, "The meshes' fast paths"); a layer that comes back grows again as before.
 void LeaveLayer(MeshLayer& layer) {
   if (layer.left) return;
   layer.left = true;

@@ -23,9 +23,9 @@ struct VertexTable {
 // Stores a point as its text, and as its values for an observer; the values must be whole
 // numbers from -32768 to 32768, as every vertex list gives. Without `texts` (a batch run that
 // writes neither the drawing nor a listing, only meshes, whose observer takes the values), the
-// texts are left as they were: never written, they need not be made, and making them was a
-// tenth of the instructions of such a run on the dense benchmark (bench/RESULTS.md, "The meshes
-// within their aims").
+// texts are left as they were: never written, they need not be made, and making them was 6 % of
+// the instructions of such a run on the dense benchmark (bench/RESULTS.md, "The meshes' fast
+// paths").
 inline void StorePoint(VertexTable& table, int slot, float x, float y, float z, bool texts) {
   if (texts) table.text[slot] = {WholeTextOf(x), WholeTextOf(y), WholeTextOf(z)};
   table.value[slot] = {x, y, z};

@@ -11,8 +11,9 @@ then for every model:
 - the Khronos glTF validator finds no error and no warning in the GLB, and three's loaders find
   per layer the triangles and segments of the rule, within its bounding box (read_meshes.mjs);
 - assimp (assimp info) reads as many faces as the rule gives, from each of the three files;
-- Blender, headless, imports the OBJ and the STL of the examples and of a few generated models:
-  one object per layer with faces, each with its triangles and welded vertices (the cube's 8).
+- Blender, headless, imports the GLB, the OBJ and the STL of the examples and of a few generated
+  models: one object per layer, each with its triangles and welded vertices (the cube's 8; from
+  the GLB, each primitive's own vertices and one of each set of faces with the same corners).
 
 Exits 77 (skipped) when a reader is missing, unless the environment variable CI is set.
 """
@@ -83,7 +84,14 @@ def check_model(base):
               for layer, (t, s) in expected.items()}
     welded = {f"layer {layer}": len({p for item in t + s for p in item})
               for layer, (t, s) in expected.items()}
-    return None, {"layers": counts, "welded": welded, "box": box_of(points_of(expected)),
+    # Blender's glTF importer gives each primitive vertices of its own (the positions its indices
+    # name) and, as for the STL, keeps one of each set of faces with the same corners.
+    glb_blender = {f"layer {layer}": {"vertices": len({p for item in t for p in item}) +
+                                                  len({p for item in s for p in item}),
+                                      "faces": len({frozenset(item) for item in t})}
+                   for layer, (t, s) in expected.items()}
+    return None, {"layers": counts, "welded": welded, "glbBlender": glb_blender,
+                  "box": box_of(points_of(expected)),
                   "triangles": len(triangles), "stlBox": box_of([p for t in triangles for p in t]),
                   "stlVertices": len({p for t in triangles for p in t}),
                   "stlDistinctTriangles": len({frozenset(t) for t in triangles}),
@@ -131,7 +139,7 @@ def check_assimp(base, want):
 
 
 def check_blender(seen):
-    paths = [f"{base}.{kind}" for base in seen for kind in ("obj", "stl")]
+    paths = [f"{base}.{kind}" for base in seen for kind in ("glb", "obj", "stl")]
     run = subprocess.run(["blender", "-b", "--factory-startup", "--python",
                           os.path.join(HERE, "blender_import.py"), "--"] + paths,
                          capture_output=True, text=True, timeout=900)
@@ -141,11 +149,12 @@ def check_blender(seen):
     results = json.loads(line[len("RESULT "):])
     problems = []
     for base, want in seen.items():
-        obj = results[base + ".obj"]
         layers = {name: {"vertices": want["welded"][name], "faces": counts["triangles"]}
                   for name, counts in want["layers"].items()}
-        if obj != layers:
-            problems.append(f"{base}.obj: Blender made {obj} for {layers}")
+        for kind, wanted in (("glb", want["glbBlender"]), ("obj", layers)):
+            made = results[f"{base}.{kind}"]
+            if made != wanted:
+                problems.append(f"{base}.{kind}: Blender made {made} for {wanted}")
         stl = list(results[base + ".stl"].values())
         # Blender's mesh holds no two faces of the same corners: it keeps one of each.
         faces = want["stlDistinctTriangles"]
