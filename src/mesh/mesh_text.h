@@ -69,7 +69,8 @@ inline char* FormatIndex(char* out, std::uint64_t value) {
     return FormatDecimal(out, static_cast<std::int64_t>(value));
   }
   out = FormatDecimal(out, static_cast<std::int64_t>(value / kSplit));
-  const std::uint64_t last = number_detail::kTabledDigits[kSplit + value % kSplit] >> 8;
+  const std::uint64_t last =
+      number_detail::kTabledDigits[static_cast<std::size_t>(kSplit + value % kSplit)] >> 8;
   std::memcpy(out, &last, 4);  // little-endian, as the table is (checked in number_format.h)
   return out + 4;
 }
