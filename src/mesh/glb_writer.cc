@@ -100,7 +100,7 @@ struct JsonOut {
     char number[kMostNumber];
     Add(std::string_view(
         number,
-        static_cast<std::size_t>(std::to_chars(number, number + kMostNumber, value).ptr - number)));
+        static_cast<std::size_t>(ToChars(number, number + kMostNumber, value) - number)));
   }
 };
 

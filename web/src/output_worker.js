@@ -20,22 +20,23 @@ import { holdFolder } from './output_storage.js';
 const kGroupBytes = 4 * 1024 * 1024;
 
 // The conversion under way: the folder for its files, the bytes it may keep in memory and has
-// kept, and its three files (drawing, trace log, console) once opened, each with its sync
-// access handle and the size written so far.
-function newConversion(folder = null, memoryLeft = Infinity) {
-  return { folder, memoryLeft, inMemory: 0, files: null };
+// kept, its outputs' kinds (by place), and a file for each output once opened (named by its
+// kind), each with its sync access handle and the size written so far; and each output's pieces
+// waiting to go into a Blob, with their bytes, and its Blobs made.
+function newConversion(folder = null, memoryLeft = Infinity, kinds = []) {
+  return {
+    folder, memoryLeft, kinds, inMemory: 0, files: null,
+    pending: kinds.map(() => []), pendingBytes: kinds.map(() => 0), blobs: kinds.map(() => []),
+  };
 }
 let conversion = newConversion();
-
-const pending = [[], [], []];
-const pendingBytes = [0, 0, 0];
-let blobs = [[], [], []];
 
 function give(buffers) {
   fromKeeper.post(self, 'returned', { buffers }, buffers);
 }
 
 function group(output) {
+  const { pending, pendingBytes, blobs } = conversion;
   if (pending[output].length === 0) return;
   blobs[output].push(new Blob(pending[output]));
   // The Blob has copied the bytes: the buffers go back to the converter.
@@ -44,15 +45,19 @@ function group(output) {
   pendingBytes[output] = 0;
 }
 
-// The three files in the folder at `path`, opened under its lock (see output_storage.js), which
-// is let go once they are closed.
-async function openFiles(path) {
+function groupAll() {
+  for (let output = 0; output < conversion.kinds.length; ++output) group(output);
+}
+
+// The outputs' files in the folder at `path`, opened under its lock (see output_storage.js),
+// which is let go once they are closed.
+async function openFiles(path, kinds) {
   const release = await holdFolder(path);
   const opened = [];
   try {
     let folder = await navigator.storage.getDirectory();
     for (const name of path.split('/')) folder = await folder.getDirectoryHandle(name, { create: true });
-    for (const name of ['drawing', 'trace', 'console']) {
+    for (const name of kinds) {
       const handle = await folder.getFileHandle(name, { create: true });
       opened.push({ handle, access: await handle.createSyncAccessHandle(), size: 0 });
     }
@@ -69,11 +74,11 @@ async function bytes(data) {
   const view = new Uint8Array(data.buffer, 0, data.size);
   if (!conversion.files && conversion.folder && conversion.inMemory + data.size > conversion.memoryLeft) {
     // What is held goes into Blobs first, so that each output's pieces stay in order.
-    for (let output = 0; output < 3; ++output) group(output);
+    groupAll();
     const { folder } = conversion;
     conversion.folder = null; // tried once
     try {
-      conversion.files = await openFiles(folder);
+      conversion.files = await openFiles(folder, conversion.kinds);
     } catch {
       conversion.files = null; // kept in memory after all
     }
@@ -88,21 +93,20 @@ async function bytes(data) {
     return;
   }
   conversion.inMemory += data.size;
-  pending[data.output].push(view);
-  pendingBytes[data.output] += data.size;
-  // Counted over the three outputs, so that the buffers held here never reach all the
-  // converter has: it would wait for them for ever.
-  if (pendingBytes[0] + pendingBytes[1] + pendingBytes[2] >= kGroupBytes) {
-    for (let output = 0; output < 3; ++output) group(output);
-  }
+  conversion.pending[data.output].push(view);
+  conversion.pendingBytes[data.output] += data.size;
+  // Counted over all the outputs, so that the buffers held here never reach all the converter
+  // has: it would wait for them for ever.
+  if (conversion.pendingBytes.reduce((sum, size) => sum + size, 0) >= kGroupBytes) groupAll();
 }
 
-// The end of a conversion: its three outputs whole, each a Blob of its pieces (and its file).
-async function end() {
-  for (let output = 0; output < 3; ++output) group(output);
-  const { files, inMemory } = conversion;
-  const parts = blobs;
-  blobs = [[], [], []];
+// The end of a conversion: its outputs whole, each a Blob of its head (the bytes that go before
+// its own, `heads`: [place, bytes]), its pieces and its file.
+async function end({ heads }) {
+  groupAll();
+  const { files, blobs: parts } = conversion;
+  for (const [output, head] of heads) parts[output].unshift(new Blob([head]));
+  const inMemory = conversion.inMemory + heads.reduce((sum, [, head]) => sum + head.length, 0);
   conversion = newConversion();
   if (files) {
     for (const [output, file] of files.entries()) {
@@ -124,8 +128,8 @@ const inTurn = (step) => (data) => {
   });
 };
 onmessage = toKeeper.receiver({
-  begin: inTurn(({ folder, memoryLeft }) => {
-    conversion = newConversion(folder, memoryLeft);
+  begin: inTurn(({ folder, memoryLeft, kinds }) => {
+    conversion = newConversion(folder, memoryLeft, kinds);
   }),
   bytes: inTurn(bytes),
   end: inTurn(end),

@@ -1,13 +1,15 @@
-// The conversion for the page's worker: the model file is read and the three outputs are taken
-// through JavaScript (web_bridge_library.js), so that neither is ever held whole in memory. The
-// first lines of the trace log and of the console listing are kept for the page to show, and the
-// entities' counts and the view's geometry are gathered as the drawing receives them.
+// The conversion for the page's worker: the model file is read and the outputs are taken through
+// JavaScript (web_bridge_library.js), so that none is ever held whole in memory: the drawing, the
+// trace log, the console listing and the meshes (web_meshes.h). The first lines of the trace log
+// and of the console listing are kept for the page to show, and the entities' counts and the
+// view's geometry are gathered as the drawing receives them.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +19,14 @@
 #include "model/convert_model.h"
 #include "model/output_name.h"
 #include "view_geometry.h"
+#include "web_meshes.h"
 
 extern "C" {
 // Fills up to `size` bytes at `data` from the model file; 0 at its end.
 std::size_t quelmor_js_read(std::uint8_t* data, std::size_t size);
 // Moves the model file's read position on by `count` bytes.
 int quelmor_js_skip(double count);
-// Hands bytes of output 0 (the drawing), 1 (the trace log) or 2 (the console) to the page.
+// Hands bytes of an output (by its place in kOutputKinds) to the page.
 void quelmor_js_write(int output, const char* data, std::size_t size);
 }
 
@@ -31,6 +34,15 @@ namespace {
 
 // Lines of the trace log and of the console listing kept for the page to show.
 constexpr std::size_t kPreviewLines = 1000;
+
+// The outputs, by their place in the calls to quelmor_js_write: the drawing, the trace log, the
+// console listing, and the meshes. The page keeps them by these names.
+enum Output : int { kDrawing, kTrace, kConsole, kStl, kGlb, kObj, kMtl, kOutputs };
+constexpr const char* kOutputKinds[] = {"dxf", "trace", "console", "stl", "glb", "obj", "mtl"};
+static_assert(std::size(kOutputKinds) == kOutputs);
+// Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
+// few, large pieces.
+constexpr std::size_t kOutputBuffer = 4 * 1024 * 1024;
 
 // The entities' names in the drawing, by EntityKind: the order of the counts in the table of
 // layers.
@@ -63,7 +75,7 @@ std::uint64_t CountLineEnds(const char* data, const char* end) {
 bool TallyAndHand(void* context, const char* data, std::size_t size) {
   auto& tally = *static_cast<OutputTally*>(context);
   if (size == 0) return true;
-  if (tally.output != 0) {
+  if (tally.output == kTrace || tally.output == kConsole) {
     const char* end = data + size;
     if (tally.lineEnds < kPreviewLines) {
       // The preview ends just after its last line end.
@@ -88,8 +100,10 @@ bool TallyAndHand(void* context, const char* data, std::size_t size) {
 }
 
 struct WebConversion {
-  OutputTally outputs[3] = {{.output = 0}, {.output = 1}, {.output = 2}};
+  OutputTally outputs[kOutputs] = {{.output = 0}, {.output = 1}, {.output = 2}, {.output = 3},
+                                   {.output = 4}, {.output = 5}, {.output = 6}};
   quelmor::web::ViewGeometry view;
+  quelmor::web::WebMeshes meshes;
   std::vector<double> layerTable;
   quelmor::ConversionOutcome outcome;
 };
@@ -104,8 +118,10 @@ const quelmor::web::ViewItems& ItemsOf(const WebConversion* conversion, int face
 extern "C" {
 
 // Converts the model file that the page's reader stands on, keeping at most `view_budget`
-// segments and faces for the view. The result is released with quelmor_release.
-WebConversion* quelmor_convert(double view_budget) {
+// segments and faces for the view; the meshes are written after the drawing, from the layers
+// (`library` is the name of the MTL, which the OBJ names). The result is released with
+// quelmor_release.
+WebConversion* quelmor_convert(double view_budget, const char* library) {
   auto conversion = std::make_unique<WebConversion>();
   conversion->view.budget =
       view_budget >= 1 ? static_cast<std::uint64_t>(std::min(view_budget, 9e15)) : 1;
@@ -116,15 +132,21 @@ WebConversion* quelmor_convert(double view_budget) {
       .read = [](void*, std::uint8_t* data,
                  std::size_t size) { return quelmor_js_read(data, size); },
   };
+  const auto sink = [&conversion](int output) {
+    return quelmor::ByteSink{.context = &conversion->outputs[output], .write = TallyAndHand};
+  };
   quelmor::ConversionSinks sinks;
-  sinks.dxf = {.context = &conversion->outputs[0], .write = TallyAndHand};
-  sinks.trace = {.context = &conversion->outputs[1], .write = TallyAndHand};
-  sinks.console = {.context = &conversion->outputs[2], .write = TallyAndHand};
-  // Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
-  // few, large pieces.
-  sinks.buffers.output = 4 * 1024 * 1024;
-  sinks.observer = quelmor::web::ObserveInto(conversion->view);
+  sinks.dxf = sink(kDrawing);
+  sinks.trace = sink(kTrace);
+  sinks.console = sink(kConsole);
+  sinks.buffers.output = kOutputBuffer;
+  quelmor::web::WebMeshes& meshes = conversion->meshes;
+  quelmor::web::StartWebMeshes(meshes, sink(kStl), kOutputBuffer,
+                               quelmor::web::ObserveInto(conversion->view));
+  sinks.observer = quelmor::web::ObserveWebMeshes(meshes);
   conversion->outcome = quelmor::ConvertModel(model, sinks);
+  quelmor::web::FinishWebMeshes(meshes, sink(kGlb), sink(kObj), sink(kMtl), library,
+                                kOutputBuffer);
   return conversion.release();
 }
 
@@ -218,14 +240,56 @@ double quelmor_records(const WebConversion* conversion) {
   return static_cast<double>(conversion->outcome.records);
 }
 
+// The meshes: triangles and segments kept (kept != 0) or dropped by the rule, and whether the
+// GLB could hold them (it holds 4 GiB at most; else it was left empty).
+double quelmor_mesh_triangles(const WebConversion* conversion, int kept) {
+  const quelmor::MeshCounts& counts = conversion->meshes.model.counts;
+  return static_cast<double>(kept != 0 ? counts.trianglesKept : counts.trianglesDropped);
+}
+
+double quelmor_mesh_segments(const WebConversion* conversion, int kept) {
+  const quelmor::MeshCounts& counts = conversion->meshes.model.counts;
+  return static_cast<double>(kept != 0 ? counts.segmentsKept : counts.segmentsDropped);
+}
+
+int quelmor_glb_fits(const WebConversion* conversion) {
+  return conversion->meshes.glbFits ? 1 : 0;
+}
+
+// The bytes that go before an output's own, known only at its end (the STL's header): their
+// place and size (0 for the other outputs).
+const char* quelmor_output_head(const WebConversion* conversion, int output) {
+  return conversion->meshes.stlHeader.data() + (output == kStl ? 0 : quelmor::kStlHeaderSize);
+}
+
+std::size_t quelmor_output_head_size(int output) {
+  return output == kStl ? quelmor::kStlHeaderSize : 0;
+}
+
 void quelmor_release(WebConversion* conversion) {
   delete conversion;
 }
 
-// The drawing's name for a model file's name, as the command line derives it; the caller frees
-// it with free.
-char* quelmor_output_name(const char* model_name) {
-  const std::string name = quelmor::DeriveOutputName(model_name, "/");
+// The outputs: how many, and each one's kind.
+int quelmor_outputs() {
+  return kOutputs;
+}
+
+const char* quelmor_output_kind(int output) {
+  return output >= 0 && output < kOutputs ? kOutputKinds[output] : "";
+}
+
+// The name of an output for a model file's name, as the command line gives it: the drawing's as
+// a single run derives it, the trace log's as a single run writes it, the console listing's and
+// the meshes' as the batch mode names them beside the drawing (its name with their extension
+// for .dxf). The caller frees it with free.
+char* quelmor_output_name(const char* model_name, int output) {
+  const std::string drawing = quelmor::DeriveOutputName(model_name, "/");
+  const std::string stem = drawing.substr(0, drawing.size() - 4);
+  const std::string name = output == kDrawing   ? drawing
+                           : output == kTrace   ? std::string("Dbg.txt")
+                           : output == kConsole ? stem + ".listing.txt"
+                                                : stem + "." + quelmor_output_kind(output);
   char* text = static_cast<char*>(std::malloc(name.size() + 1));
   if (text != nullptr) std::memcpy(text, name.c_str(), name.size() + 1);
   return text;
