@@ -1,5 +1,6 @@
 // Converts model files with the WebAssembly converter, one after another. The file is read in
-// pieces, the next one while the converter works on the current one, and the outputs go in a few
+// pieces, the next one while the converter works on the current one, and the outputs (the
+// drawing, the trace log, the console listing and the meshes, made in the same pass) go in a few
 // buffers that circulate between this worker and a second one that keeps them (output_worker.js:
 // as Blobs, and past the page's budget for those in files of the page's storage), so that the
 // worker's memory stays the same whatever the file's size. When the converter would wait (the

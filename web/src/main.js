@@ -1,8 +1,8 @@
 // The page: takes model files from the file input or a drop, converts them one after another,
 // in the converter's worker (queue.js), and shows for each its state in the list of files, its
 // entity counts (from the converter), the first lines of its trace log and console listing, and
-// the three outputs to download (cards.js); Download all makes their zip (zip.js); the view
-// shows the file last finished or chosen (view_panel.js).
+// the outputs to download, its meshes among them (cards.js); Download all makes their zip
+// (zip.js); the view shows the file last finished or chosen (view_panel.js).
 import { newJob, removeCard, showCancelled, showDone, showFailed, showProgress, showStarted } from './cards.js';
 import { announce, describeBytes } from './dom.js';
 import { releaseOutputs } from './downloads.js';
