@@ -2,7 +2,9 @@
 # packaging/notices/components.cmake: quelmor_write_notices(PACKAGE FILE [ARCH]) writes, for the
 # package deb, static, windows or web, a plain text of one numbered section per component (its
 # name and version, what it does in quelmor, its notice's texts), where the list names that
-# package. A version is the build machine's Debian package's; without dpkg it says so.
+# package, and sets quelmor_notice_sections to the number of those sections, which other sections
+# may follow (the web zip's npm packages). A version is the build machine's Debian package's;
+# without dpkg it says so.
 
 function(quelmor_component)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;WHAT;DEBIAN" "TEXTS;PACKAGES")
@@ -63,6 +65,7 @@ function(quelmor_write_notices package out_file)
   if(number EQUAL 0)
     message(FATAL_ERROR "No component of packaging/notices/components.cmake is in ${package}")
   endif()
+  set(quelmor_notice_sections ${number} PARENT_SCOPE)
   set(title "Third-party notices for quelmor ${QUELMOR_VERSION}")
   string(REGEX REPLACE "." "=" title_rule "${title}")
   file(WRITE ${out_file} "${title}\n${title_rule}\n

@@ -1,7 +1,8 @@
 # quelmor-web-VERSION.zip: the browser page as tools/build-web builds it into web/dist/ (without
 # source maps), in one folder of that name, with a short README.txt, the licence and
 # THIRD-PARTY.txt: the components of the list (the emscripten runtime, its C and C++ libraries),
-# then the npm packages that the bundle holds, as build-web's notices name them.
+# then, numbered on under the same title, the npm packages that the bundle holds
+# (web/third_party_notices.mjs, after build-web's npm ci).
 set(name ${PROJECT_NAME}-web-${QUELMOR_VERSION})
 quelmor_write_notices(web ${quelmor_package_texts}/web/THIRD-PARTY.components.txt)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/web/README.txt.in ${quelmor_package_texts}/web/README.txt
@@ -13,5 +14,6 @@ quelmor_package_archive(${name} zip PREPARE
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/web/dist ${page}
   COMMAND ${CMAKE_COMMAND} -E copy ${quelmor_package_texts}/web/README.txt
           ${quelmor_package_texts}/web/LICENSE.txt ${page}
-  COMMAND sh -c "cat \"$1\" \"$2\" >\"$3\"" - ${quelmor_package_texts}/web/THIRD-PARTY.components.txt
-          ${CMAKE_SOURCE_DIR}/web/dist/THIRD-PARTY.txt ${page}/THIRD-PARTY.txt)
+  COMMAND sh -c "cp \"$1\" \"$3\" && cd \"$2\" && node third_party_notices.mjs --after \"$4\" >>\"$3\""
+          - ${quelmor_package_texts}/web/THIRD-PARTY.components.txt ${CMAKE_SOURCE_DIR}/web
+          ${page}/THIRD-PARTY.txt ${quelmor_notice_sections})

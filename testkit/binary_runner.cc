@@ -10,10 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace quelmor::test {
@@ -52,6 +50,11 @@ bool NobodyCanRunTheConverter() {
 
 std::string ConverterLineEnd() {
   return ConverterIsForWindows() ? "\r\n" : "\n";
+}
+
+std::string NativePath(std::string path) {
+  if (ConverterIsForWindows()) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
 }
 
 namespace {

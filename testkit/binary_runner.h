@@ -4,7 +4,6 @@
 #define QUELMOR_TESTKIT_BINARY_RUNNER_H_
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +53,9 @@ bool NobodyCanRunTheConverter();
 
 // The line end of the converter's help, version and batch texts: "\r\n" on Windows, "\n" on Linux.
 std::string ConverterLineEnd();
+
+// `path`, written with "/", as the converter under test prints it: with backslashes on Windows.
+std::string NativePath(std::string path);
 
 // Runs the converter with `arguments` (the program's name is added) in `directory`, standard
 // input from /dev/null (or options.standardInput), in a session of its own.

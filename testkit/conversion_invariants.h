@@ -5,7 +5,6 @@
 #ifndef QUELMOR_TESTKIT_CONVERSION_INVARIANTS_H_
 #define QUELMOR_TESTKIT_CONVERSION_INVARIANTS_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>

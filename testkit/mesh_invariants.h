@@ -2,8 +2,8 @@
 // views and accessors within their bounds and its indices naming positions that exist; the
 // STL's size and count; the OBJ's faces and lines as many as the counts say, naming vertices
 // that exist. Checked by the fuzz target on every input.
-#ifndef QUELMOR_TESTS_MESH_INVARIANTS_H_
-#define QUELMOR_TESTS_MESH_INVARIANTS_H_
+#ifndef QUELMOR_TESTKIT_MESH_INVARIANTS_H_
+#define QUELMOR_TESTKIT_MESH_INVARIANTS_H_
 
 #include <cstdint>
 #include <cstring>
@@ -114,4 +114,4 @@ inline std::string CheckMeshFiles(const MeshFiles& files) {
 
 }  // namespace quelmor::test
 
-#endif  // QUELMOR_TESTS_MESH_INVARIANTS_H_
+#endif  // QUELMOR_TESTKIT_MESH_INVARIANTS_H_

@@ -1,8 +1,8 @@
 // Runs the conversion over a model held in memory with the mesh writers on its entity observer,
 // and keeps every mesh file as the command line writes it: what the tests compare the built
 // program's files with, and what the benchmarks and the fuzz target drive.
-#ifndef QUELMOR_TESTS_MESHES_IN_MEMORY_H_
-#define QUELMOR_TESTS_MESHES_IN_MEMORY_H_
+#ifndef QUELMOR_TESTKIT_MESHES_IN_MEMORY_H_
+#define QUELMOR_TESTKIT_MESHES_IN_MEMORY_H_
 
 #include <cstdint>
 #include <string>
@@ -60,4 +60,4 @@ inline MeshFiles MeshesInMemory(const std::vector<std::uint8_t>& model,
 
 }  // namespace quelmor::test
 
-#endif  // QUELMOR_TESTS_MESHES_IN_MEMORY_H_
+#endif  // QUELMOR_TESTKIT_MESHES_IN_MEMORY_H_

@@ -1,5 +1,5 @@
-// ESLint's rules for the page's code, its workers, its build scripts and its browser tests
-// (npx eslint, from web/; the test command runs it).
+// ESLint's rules for the page's code, its workers, its build scripts, its browser tests and its
+// benchmark (npx eslint, from web/; the test command runs it).
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -18,9 +18,10 @@ export default [
   // The page and its workers.
   { files: ['src/**/*.js'], languageOptions: { globals: globals.browser }, rules: { 'no-shadow': 'error' } },
   { files: ['src/*_worker.js'], languageOptions: { globals: globals.worker } },
-  // Run by node; the tests' callbacks of page.evaluate and the like run in the page.
-  { files: ['*.js', '*.mjs', 'test/**/*.mjs'], languageOptions: { globals: globals.node } },
-  { files: ['test/**/*.mjs'], languageOptions: { globals: globals.browser } },
+  // Run by node; the tests' and the benchmark's callbacks of page.evaluate and the like run in
+  // the page.
+  { files: ['*.js', '*.mjs', 'test/**/*.mjs', 'bench/**/*.mjs'], languageOptions: { globals: globals.node } },
+  { files: ['test/**/*.mjs', 'bench/**/*.mjs'], languageOptions: { globals: globals.browser } },
   // Emscripten's library of the bridge's calls into JavaScript: a script with the names that
   // emscripten gives it.
   {

@@ -5,7 +5,6 @@
 #define QUELMOR_BASE_OUTPUT_WRITER_H_
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 
 #include "base/byte_io.h"

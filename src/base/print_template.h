@@ -8,7 +8,6 @@
 #ifndef QUELMOR_BASE_PRINT_TEMPLATE_H_
 #define QUELMOR_BASE_PRINT_TEMPLATE_H_
 
-#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>

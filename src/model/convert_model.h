@@ -13,6 +13,9 @@ namespace quelmor {
 
 // Where the scan starts: the bytes before it are the file's header, which holds no record.
 inline constexpr std::int64_t kScanStart = 6000;
+// The shortest model file in which a record can be found: the first pass's lead byte at
+// kScanStart, then a whole opcode word (two bytes), the shortest record, in its window.
+inline constexpr std::int64_t kShortestModelWithRecord = kScanStart + 3;
 
 // The sizes of the conversion's buffers, which each front end chooses for its outputs: the
 // command line's are the defaults (256 KiB, where a system call costs much beside the copying

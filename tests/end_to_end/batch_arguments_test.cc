@@ -9,41 +9,13 @@
 #include <vector>
 
 #include "binary_runner.h"
-#include "convert_in_memory.h"
-#include "model_builder.h"
+#include "console_lines.h"
+#include "numbered_model.h"
 
 namespace quelmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Models that differ, so that a drawing shows which model it came from.
-ModelBuilder NumberedModel(int number) {
-  ModelBuilder model;
-  model.VertexList29({{0, 0, 0}, {number, 0, 0}, {number, number, 0}, {0, number, 10}});
-  model.FaceList2A({1, 2, 3, 4});
-  model.MoveTo(1).LineTo(3);
-  return model;
-}
-
-std::string Drawing(int number) {
-  return ConvertInMemory(NumberedModel(number).bytes()).dxf;
-}
-
-// The console's lines, each without its line end.
-std::vector<std::string> Lines(const std::string& console) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < console.size()) {
-    std::size_t end = console.find('\n', start);
-    if (end == std::string::npos) end = console.size();
-    std::string line = console.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
 
 // The index of the first line that holds `text`, or -1.
 int LineWith(const std::vector<std::string>& lines, const std::string& text) {
@@ -63,11 +35,11 @@ TEST(BatchArguments, NamesWithBlanksAndBeyondAsciiAreConvertedWhole) {
   const RunResult run = RunConverter(dir.path(), {"--batch", "-r", "-o", "out dir/résultats",
                                                   "My Models/würfel modèle.mdl", "modèles"});
   EXPECT_EQ(run.status, 0) << run.console << run.errors;
-  EXPECT_EQ(dir.Read("out dir/résultats/würfel modèle.dxf"), Drawing(1));
-  EXPECT_EQ(dir.Read("out dir/résultats/Σφαίρα.dxf"), Drawing(2));
-  EXPECT_EQ(dir.Read("out dir/résultats/ёлка/куб.dxf"), Drawing(3));
+  EXPECT_EQ(dir.Read("out dir/résultats/würfel modèle.dxf"), NumberedDrawing(1));
+  EXPECT_EQ(dir.Read("out dir/résultats/Σφαίρα.dxf"), NumberedDrawing(2));
+  EXPECT_EQ(dir.Read("out dir/résultats/ёлка/куб.dxf"), NumberedDrawing(3));
   // Each model's line names it as it was given or found.
-  const std::vector<std::string> lines = Lines(run.console);
+  const std::vector<std::string> lines = ConsoleLines(run.console);
   EXPECT_NE(LineWith(lines, "würfel modèle.mdl"), -1) << run.console;
   EXPECT_NE(LineWith(lines, "Σφαίρα.mdl"), -1) << run.console;
   EXPECT_NE(LineWith(lines, "куб.mdl"), -1) << run.console;
@@ -89,18 +61,18 @@ TEST(BatchArguments, WindowsExpandsWildcardsInTheLastPartIgnoringCase) {
 
   // What the patterns matched is converted; what matched nothing fails as a missing model.
   EXPECT_EQ(run.status, 1) << run.console;
-  EXPECT_EQ(dir.Read("a.dxf"), Drawing(1));
-  EXPECT_EQ(dir.Read("B.dxf"), Drawing(2));
+  EXPECT_EQ(dir.Read("a.dxf"), NumberedDrawing(1));
+  EXPECT_EQ(dir.Read("B.dxf"), NumberedDrawing(2));
   EXPECT_FALSE(dir.Exists("notes.dxf"));
   EXPECT_FALSE(dir.Exists("older.dxf"));
-  EXPECT_EQ(dir.Read("Set Two/Würfel 1.dxf"), Drawing(5));
+  EXPECT_EQ(dir.Read("Set Two/Würfel 1.dxf"), NumberedDrawing(5));
   EXPECT_FALSE(dir.Exists("Set Two/Würfel 22.dxf"));
-  EXPECT_EQ(dir.Read("Set Two/würfel 3.dxf"), Drawing(7));
+  EXPECT_EQ(dir.Read("Set Two/würfel 3.dxf"), NumberedDrawing(7));
   EXPECT_FALSE(dir.Exists("Dbg.txt"));
 
   // The matches of each argument in their place, sorted by name without regard to case; an
   // argument that matched nothing is named as written, with the single run's message.
-  const std::vector<std::string> lines = Lines(run.console);
+  const std::vector<std::string> lines = ConsoleLines(run.console);
   const int upper_b = LineWith(lines, "B.MDL");
   const int lower_a = LineWith(lines, "a.mdl");
   const int first = LineWith(lines, R"(Set Two\Würfel 1.mdl)");
@@ -132,8 +104,8 @@ TEST(BatchArguments, WindowsFindsAClashOfNamesThatDifferInCaseBeyondAscii) {
   EXPECT_EQ(run.status, 1) << run.console;
   EXPECT_FALSE(dir.Exists("würfel.dxf"));
   EXPECT_FALSE(dir.Exists("WÜRFEL.dxf"));
-  EXPECT_EQ(dir.Read("other.dxf"), Drawing(3));
-  const std::vector<std::string> lines = Lines(run.console);
+  EXPECT_EQ(dir.Read("other.dxf"), NumberedDrawing(3));
+  const std::vector<std::string> lines = ConsoleLines(run.console);
   for (const char* model : {"würfel.a.mdl", "WÜRFEL.b.mdl"}) {
     const int line = LineWith(lines, std::string(model) + " -> ");
     ASSERT_NE(line, -1) << run.console;

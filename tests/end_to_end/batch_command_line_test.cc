@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,40 +13,18 @@
 
 #include "binary_runner.h"
 #include "convert_in_memory.h"
-#include "model_builder.h"
+#include "file_tree.h"
+#include "numbered_model.h"
 
 namespace quelmor::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-ModelBuilder Model(int variant) {
-  ModelBuilder model;
-  model.VertexList29({{0, 0, 0}, {variant, 0, 0}, {variant, variant, 0}, {0, variant, 10}});
-  model.FaceList2A({1, 2, 3, 4});
-  model.MoveTo(1).LineTo(3);
-  return model;
-}
-
-// Every entry below `root` with its bytes; folders end in "/".
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = entry.path().lexically_relative(root).generic_string();
-    if (entry.is_directory()) {
-      files[name + "/"] = "";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return files;
-}
-
 // The folder every case starts from: two models, a text file, an earlier drawing.
 void Fill(const ScratchDir& dir) {
-  dir.Write("m.mdl", Model(1).str());
-  dir.Write("p1.mdl", Model(2).str());
+  dir.Write("m.mdl", NumberedModel(1).str());
+  dir.Write("p1.mdl", NumberedModel(2).str());
   dir.Write("notes.txt", "my notes");
   dir.Write("empty.txt", "");
   fs::create_directory(dir.path() / "sub");
@@ -58,7 +35,7 @@ void Fill(const ScratchDir& dir) {
 void ExpectRefused(const std::vector<std::string>& arguments, const std::string& says) {
   ScratchDir dir;
   Fill(dir);
-  const std::map<std::string, std::string> before = Tree(dir.path());
+  const std::map<std::string, std::string> before = FileTree(dir.path());
   const RunResult run = RunConverter(dir.path(), arguments);
   std::string named;
   for (const std::string& a : arguments) named += "[" + a + "] ";
@@ -72,7 +49,7 @@ void ExpectRefused(const std::vector<std::string>& arguments, const std::string&
   for (const char* phrase : {"not in range", "was not expected", "required", "Value ", "++"}) {
     EXPECT_EQ(run.errors.find(phrase), std::string::npos) << named << run.errors;
   }
-  EXPECT_EQ(Tree(dir.path()), before) << named;
+  EXPECT_EQ(FileTree(dir.path()), before) << named;
 }
 
 TEST(BatchCommandLine, AValueIsNeverAnOptionNorEmptyNorOutOfItsRange) {
@@ -133,11 +110,11 @@ TEST(BatchCommandLine, AReportNeverReplacesAFileThatIsNotAnEarlierReport) {
   ScratchDir dir;
   Fill(dir);
   fs::create_symlink("notes.txt", dir.path() / "link.json");
-  const std::map<std::string, std::string> before = Tree(dir.path());
+  const std::map<std::string, std::string> before = FileTree(dir.path());
   const RunResult linked = RunConverter(dir.path(), {"--report", "link.json", "m.mdl"});
   EXPECT_EQ(linked.status, 2);
   EXPECT_NE(linked.errors.find("is not a report"), std::string::npos) << linked.errors;
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(FileTree(dir.path()), before);
   fs::create_symlink("/dev/null", dir.path() / "null.json");
   const RunResult device = RunConverter(dir.path(), {"--report", "null.json", "m.mdl"});
   EXPECT_EQ(device.status, 2);
@@ -150,13 +127,13 @@ TEST(BatchCommandLine, AReportNeverReplacesAFileThatIsNotAnEarlierReport) {
 TEST(BatchCommandLine, TheExplicitFormsAndAnEarlierReportAreTaken) {
   ScratchDir dir;
   Fill(dir);
-  dir.Write("-n.mdl", Model(3).str());
+  dir.Write("-n.mdl", NumberedModel(3).str());
   const RunResult run = RunConverter(
       dir.path(), {"-q", "-o=-out", "--report=-r.json", "-j1", "m.mdl", "--", "-n.mdl"});
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(dir.Read("-out/m.dxf"), ConvertInMemory(Model(1).bytes()).dxf);
-  EXPECT_EQ(dir.Read("-out/-n.dxf"), ConvertInMemory(Model(3).bytes()).dxf);
+  EXPECT_EQ(dir.Read("-out/m.dxf"), ConvertInMemory(NumberedModel(1).bytes()).dxf);
+  EXPECT_EQ(dir.Read("-out/-n.dxf"), ConvertInMemory(NumberedModel(3).bytes()).dxf);
   const nlohmann::json report = nlohmann::json::parse(*dir.Read("-r.json"));
   EXPECT_EQ(report["totals"]["converted"], 2);
 
@@ -189,12 +166,12 @@ TEST(BatchCommandLine, AMisspeltOptionKeepsTheUsageMessageAndNamesTheNearestOpti
   for (const auto& [arguments, hint] : cases) {
     ScratchDir dir;
     Fill(dir);
-    const std::map<std::string, std::string> before = Tree(dir.path());
+    const std::map<std::string, std::string> before = FileTree(dir.path());
     const RunResult run = RunConverter(dir.path(), arguments);
     EXPECT_EQ(run.status, 1) << arguments[0];
     EXPECT_EQ(run.console, "Usage QUELMOR file.MDL\r\n") << arguments[0];
     EXPECT_EQ(run.errors, hint.empty() ? "" : hint + ConverterLineEnd()) << arguments[0];
-    EXPECT_EQ(Tree(dir.path()), before) << arguments[0];
+    EXPECT_EQ(FileTree(dir.path()), before) << arguments[0];
   }
   // One argument that names no file: the single run's message, its line on standard error,
   // and the hint after it.

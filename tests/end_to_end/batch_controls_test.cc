@@ -2,62 +2,22 @@
 // --newer, --exclude. Run on the Linux build and, under wine, on both Windows builds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "binary_runner.h"
-#include "convert_in_memory.h"
-#include "model_builder.h"
+#include "console_lines.h"
+#include "file_tree.h"
+#include "numbered_model.h"
 
 namespace quelmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-ModelBuilder NumberedModel(int number) {
-  ModelBuilder model;
-  model.VertexList29({{0, 0, 0}, {number, 0, 0}, {number, number, 0}, {0, number, 10}});
-  model.FaceList2A({1, 2, 3, 4});
-  model.MoveTo(1).LineTo(3);
-  return model;
-}
-
-std::string Drawing(int number) {
-  return ConvertInMemory(NumberedModel(number).bytes()).dxf;
-}
-
-std::string Native(std::string path) {
-  if (ConverterIsForWindows()) std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-std::vector<std::string> Lines(const std::string& console) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < console.size()) {
-    std::size_t end = console.find('\n', start);
-    if (end == std::string::npos) end = console.size();
-    std::string line = console.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-// Every path below `dir`, folders too.
-std::set<std::string> Tree(const fs::path& dir) {
-  std::set<std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    tree.insert(fs::relative(entry.path(), dir).generic_string());
-  }
-  return tree;
-}
 
 // A file, its folders made first.
 void Put(const ScratchDir& dir, const std::string& name, const std::string& bytes) {
@@ -75,38 +35,38 @@ TEST(BatchControls, ADryRunPrintsThePlanAndWritesNothing) {
   Put(dir, "in/part.x.mdl", NumberedModel(2).str());
   Put(dir, "in/part.y.mdl", NumberedModel(3).str());
   Put(dir, "in/sub/b.mdl", NumberedModel(4).str());
-  const std::set<std::string> before = Tree(dir.path());
+  const std::map<std::string, std::string> before = FileTree(dir.path());
   const RunResult run =
-      RunConverter(dir.path(), {"--dry-run", "-r", "-o", Native("out/new"), "--trace", "--format",
-                                "dxf,obj", "--report", "r.json", "in", "missing.mdl"});
+      RunConverter(dir.path(), {"--dry-run", "-r", "-o", NativePath("out/new"), "--trace",
+                                "--format", "dxf,obj", "--report", "r.json", "in", "missing.mdl"});
   EXPECT_EQ(run.status, 1) << run.console << run.errors;
-  const std::string out = Native("out/new/");
+  const std::string out = NativePath("out/new/");
   EXPECT_EQ(
-      Lines(run.console),
+      ConsoleLines(run.console),
       (std::vector<std::string>{
-          Native("in/a.mdl") + " -> " + out + "a.dxf, " + out + "a.obj, " + out + "a.mtl, " + out +
-              "a.Dbg.txt: would be converted",
-          Native("in/part.x.mdl") + " -> " + out + "part.dxf, " + out + "part.obj: refused: " +
-              out + "part.dxf is also an output of " + Native("in/part.y.mdl") + kHint,
-          Native("in/part.y.mdl") + " -> " + out + "part.dxf, " + out + "part.obj: refused: " +
-              out + "part.dxf is also an output of " + Native("in/part.x.mdl") + kHint,
-          Native("in/sub/b.mdl") + " -> " + Native("out/new/sub/b.dxf") + ", " +
-              Native("out/new/sub/b.obj") + ", " + Native("out/new/sub/b.mtl") + ", " +
-              Native("out/new/sub/b.Dbg.txt") + ": would be converted",
+          NativePath("in/a.mdl") + " -> " + out + "a.dxf, " + out + "a.obj, " + out + "a.mtl, " +
+              out + "a.Dbg.txt: would be converted",
+          NativePath("in/part.x.mdl") + " -> " + out + "part.dxf, " + out + "part.obj: refused: " +
+              out + "part.dxf is also an output of " + NativePath("in/part.y.mdl") + kHint,
+          NativePath("in/part.y.mdl") + " -> " + out + "part.dxf, " + out + "part.obj: refused: " +
+              out + "part.dxf is also an output of " + NativePath("in/part.x.mdl") + kHint,
+          NativePath("in/sub/b.mdl") + " -> " + NativePath("out/new/sub/b.dxf") + ", " +
+              NativePath("out/new/sub/b.obj") + ", " + NativePath("out/new/sub/b.mtl") + ", " +
+              NativePath("out/new/sub/b.Dbg.txt") + ": would be converted",
           "missing.mdl: cannot open inputfile: no such file or directory",
           "dry run, nothing written: 5 models: 2 to convert, 1 failing, 2 refused, 0 "
           "skipped"}));
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(FileTree(dir.path()), before);
 
   // A plan without a fault: status 0, and still nothing written.
-  const RunResult clean = RunConverter(dir.path(), {"--dry-run", Native("in/a.mdl")});
+  const RunResult clean = RunConverter(dir.path(), {"--dry-run", NativePath("in/a.mdl")});
   EXPECT_EQ(clean.status, 0) << clean.console << clean.errors;
-  EXPECT_EQ(Lines(clean.console),
+  EXPECT_EQ(ConsoleLines(clean.console),
             (std::vector<std::string>{
-                Native("in/a.mdl") + " -> " + Native("in/a.dxf") + ": would be converted",
+                NativePath("in/a.mdl") + " -> " + NativePath("in/a.dxf") + ": would be converted",
                 "dry run, nothing written: 1 model: 1 to convert, 0 failing, 0 refused, 0 "
                 "skipped"}));
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(FileTree(dir.path()), before);
 }
 
 // --names full: the whole file name without its .mdl, in any case, names every output kind,
@@ -130,18 +90,18 @@ TEST(BatchControls, FullNamesKeepEveryDotOfTheFileName) {
   EXPECT_EQ(run.status, 0) << run.console << run.errors;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string stem = cases[i].stem;
-    EXPECT_EQ(dir.Read(stem + ".dxf"), Drawing(static_cast<int>(i) + 1)) << stem;
+    EXPECT_EQ(dir.Read(stem + ".dxf"), NumberedDrawing(static_cast<int>(i) + 1)) << stem;
     EXPECT_TRUE(fs::exists(dir.path() / (stem + ".stl"))) << stem;
   }
 
   Put(dir, "in/sub/part.c.mdl", NumberedModel(9).str());
   const RunResult below = RunConverter(dir.path(), {"--names=full", "-r", "-o", "out", "in"});
   EXPECT_EQ(below.status, 0) << below.console << below.errors;
-  EXPECT_EQ(dir.Read("out/sub/part.c.dxf"), Drawing(9));
+  EXPECT_EQ(dir.Read("out/sub/part.c.dxf"), NumberedDrawing(9));
 
   const RunResult first = RunConverter(dir.path(), {"--names", "first", "part.a.mdl"});
   EXPECT_EQ(first.status, 0) << first.console << first.errors;
-  EXPECT_EQ(dir.Read("part.dxf"), Drawing(1));
+  EXPECT_EQ(dir.Read("part.dxf"), NumberedDrawing(1));
 
   for (const char* wrong : {"Full", "whole", "--names=first"}) {
     const RunResult refused = RunConverter(dir.path(), {"--names", wrong, "part.a.mdl"});
@@ -194,7 +154,7 @@ TEST(BatchControls, SkippingModelsWhoseOutputsAreThere) {
     const bool line_says = run.console.find("m.mdl -> m.dxf: " + why) != std::string::npos;
     EXPECT_EQ(line_says, c.skipped) << c.name << ": " << run.console;
     EXPECT_EQ(run.console.find("1 skipped") != std::string::npos, c.skipped) << run.console;
-    EXPECT_EQ(dir.Read("m.dxf") == Drawing(1), !c.skipped) << c.name;
+    EXPECT_EQ(dir.Read("m.dxf") == NumberedDrawing(1), !c.skipped) << c.name;
     const nlohmann::json report = nlohmann::json::parse(dir.Read("r.json").value_or("null"));
     EXPECT_EQ(report["models"][0]["status"], c.skipped ? "skipped" : "converted") << c.name;
     EXPECT_EQ(report["totals"]["skipped"], c.skipped ? 1 : 0) << c.name;
@@ -220,20 +180,23 @@ TEST(BatchControls, ExcludedEntriesOfFoldersAreLeftOut) {
   Put(dir, "in/sub/c.bak.mdl", NumberedModel(4).str());
   Put(dir, "in/old/d.mdl", NumberedModel(5).str());
   Put(dir, "in/older/e.mdl", NumberedModel(6).str());
-  const RunResult run = RunConverter(dir.path(), {"-r", "--exclude", "**/*.bak.mdl",
-                                                  "--exclude=old", "in", Native("in/old/d.mdl")});
+  const RunResult run = RunConverter(
+      dir.path(),
+      {"-r", "--exclude", "**/*.bak.mdl", "--exclude=old", "in", NativePath("in/old/d.mdl")});
   EXPECT_EQ(run.status, 0) << run.console << run.errors;
   std::vector<std::string> models;
-  for (const std::string& line : Lines(run.console)) {
+  for (const std::string& line : ConsoleLines(run.console)) {
     if (line.find(" -> ") != std::string::npos) models.push_back(line.substr(0, line.find(" -> ")));
   }
-  EXPECT_EQ(models, (std::vector<std::string>{Native("in/a.mdl"), Native("in/older/e.mdl"),
-                                              Native("in/sub/b.mdl"), Native("in/old/d.mdl")}))
+  EXPECT_EQ(models,
+            (std::vector<std::string>{NativePath("in/a.mdl"), NativePath("in/older/e.mdl"),
+                                      NativePath("in/sub/b.mdl"), NativePath("in/old/d.mdl")}))
       << run.console;
-  EXPECT_EQ(Lines(run.console).front(), "note: 3 entries of the folders left out by --exclude");
+  EXPECT_EQ(ConsoleLines(run.console).front(),
+            "note: 3 entries of the folders left out by --exclude");
   // a.bak.mdl would have clashed with a.mdl over a.dxf, had it not been left out.
-  EXPECT_EQ(dir.Read("in/a.dxf"), Drawing(1));
-  EXPECT_EQ(dir.Read("in/sub/b.dxf"), Drawing(3));
+  EXPECT_EQ(dir.Read("in/a.dxf"), NumberedDrawing(1));
+  EXPECT_EQ(dir.Read("in/sub/b.dxf"), NumberedDrawing(3));
   EXPECT_FALSE(fs::exists(dir.path() / "in" / "sub" / "c.dxf"));
 }
 

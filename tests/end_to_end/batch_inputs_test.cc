@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -12,51 +11,18 @@
 #include <vector>
 
 #include "binary_runner.h"
-#include "convert_in_memory.h"
-#include "model_builder.h"
+#include "console_lines.h"
+#include "numbered_model.h"
 
 namespace quelmor::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Models that differ, so that a drawing shows which model it came from.
-ModelBuilder NumberedModel(int number) {
-  ModelBuilder model;
-  model.VertexList29({{0, 0, 0}, {number, 0, 0}, {number, number, 0}, {0, number, 10}});
-  model.FaceList2A({1, 2, 3, 4});
-  model.MoveTo(1).LineTo(3);
-  return model;
-}
-
-std::string Drawing(int number) {
-  return ConvertInMemory(NumberedModel(number).bytes()).dxf;
-}
-
-std::string Native(std::string path) {
-  if (ConverterIsForWindows()) std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
-}
-
-// The console's lines, each without its line end.
-std::vector<std::string> Lines(const std::string& console) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < console.size()) {
-    std::size_t end = console.find('\n', start);
-    if (end == std::string::npos) end = console.size();
-    std::string line = console.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 // The models named by each line (the text before " -> " or ": "), the totals line left out.
 std::vector<std::string> ModelsOfLines(const std::string& console) {
   std::vector<std::string> models;
-  for (const std::string& line : Lines(console)) {
+  for (const std::string& line : ConsoleLines(console)) {
     std::size_t end = line.find(" -> ");
     if (end == std::string::npos) end = line.find(": ");
     if (line.find(" models: ") != std::string::npos || line.find(" model: ") == 1) continue;
@@ -91,14 +57,14 @@ TEST(BatchInputs, AFilesFromListTakesEachLineAsOneName) {
     EXPECT_EQ(run.status, 1) << run.console << run.errors;
     std::vector<std::string> expected = {"first.mdl"};
     expected.insert(expected.end(), names.begin(), names.end());
-    expected.push_back(Native("set/in folder.mdl"));
+    expected.push_back(NativePath("set/in folder.mdl"));
     expected.push_back("missing.mdl");
     EXPECT_EQ(ModelsOfLines(run.console), expected) << run.console;
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string drawing = names[i].substr(0, names[i].find('.')) + ".dxf";
-      EXPECT_EQ(dir.Read(drawing), Drawing(static_cast<int>(i) + 1)) << drawing;
+      EXPECT_EQ(dir.Read(drawing), NumberedDrawing(static_cast<int>(i) + 1)) << drawing;
     }
-    EXPECT_EQ(dir.Read("set/in folder.dxf"), Drawing(20));
+    EXPECT_EQ(dir.Read("set/in folder.dxf"), NumberedDrawing(20));
     EXPECT_NE(run.console.find("missing.mdl: cannot open inputfile"), std::string::npos)
         << run.console;
   }
@@ -114,8 +80,8 @@ TEST(BatchInputs, NulSeparatedListsAndWrongLists) {
   dir.Write("list0", odd + std::string(1, '\0') + "b.mdl" + std::string(1, '\0'));
   const RunResult run = RunConverter(dir.path(), {"--files-from=list0", "-0"});
   EXPECT_EQ(run.status, 0) << run.console << run.errors;
-  EXPECT_EQ(dir.Read(odd.substr(0, odd.find('.')) + ".dxf"), Drawing(1));
-  EXPECT_EQ(dir.Read("b.dxf"), Drawing(2));
+  EXPECT_EQ(dir.Read(odd.substr(0, odd.find('.')) + ".dxf"), NumberedDrawing(1));
+  EXPECT_EQ(dir.Read("b.dxf"), NumberedDrawing(2));
 
   dir.Write("empty", "");
   const RunResult empty = RunConverter(dir.path(), {"--files-from", "empty"});
@@ -152,8 +118,8 @@ TEST(BatchInputs, EveryModelEntryOfAFolderGetsALine) {
   }
   const RunResult run = RunConverter(dir.path(), {"-b", "set"});
   std::vector<std::string> expected = {
-      Native("set/a.mdl") + " -> " + Native("set/a.dxf") + ": ",
-      Native("set/c.MDL") + " -> " + Native("set/c.dxf") + ": ",
+      NativePath("set/a.mdl") + " -> " + NativePath("set/a.dxf") + ": ",
+      NativePath("set/c.MDL") + " -> " + NativePath("set/c.dxf") + ": ",
   };
   if (posix) {
     expected.insert(expected.begin() + 1,
@@ -161,14 +127,14 @@ TEST(BatchInputs, EveryModelEntryOfAFolderGetsALine) {
     expected.push_back("set/d pipe.mdl: cannot open inputfile: not a regular file");
     expected.push_back("set/e.mdl: cannot open inputfile: too many levels of symbolic links");
   }
-  const std::vector<std::string> lines = Lines(run.console);
+  const std::vector<std::string> lines = ConsoleLines(run.console);
   ASSERT_EQ(lines.size(), expected.size() + 1) << run.console;
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_TRUE(lines[i].starts_with(expected[i])) << lines[i] << "\n" << expected[i];
   }
   EXPECT_EQ(run.status, posix ? 1 : 0) << run.console;
-  EXPECT_EQ(dir.Read("set/a.dxf"), Drawing(1));
-  EXPECT_EQ(dir.Read("set/c.dxf"), Drawing(2));
+  EXPECT_EQ(dir.Read("set/a.dxf"), NumberedDrawing(1));
+  EXPECT_EQ(dir.Read("set/c.dxf"), NumberedDrawing(2));
 }
 
 TEST(BatchInputs, APathPastTheSystemsLimitFailsWithThatCause) {
@@ -195,7 +161,7 @@ TEST(BatchInputs, APathPastTheSystemsLimitFailsWithThatCause) {
   EXPECT_EQ(run.status, 1) << run.console;
   std::size_t converted = 0;
   std::size_t too_long = 0;
-  for (const std::string& line : Lines(run.console)) {
+  for (const std::string& line : ConsoleLines(run.console)) {
     converted += line.find(".mdl -> ") != std::string::npos;
     too_long += line.ends_with(": cannot open inputfile: file name too long");
   }
@@ -228,7 +194,7 @@ TEST(BatchInputs, ModelsWithNamesNearTheLimitConvert) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string drawing =
           (elsewhere ? "out/" : "") + names[i].substr(0, names[i].size() - 4) + ".dxf";
-      EXPECT_EQ(dir.Read(drawing), Drawing(static_cast<int>(i) + 1)) << drawing.size();
+      EXPECT_EQ(dir.Read(drawing), NumberedDrawing(static_cast<int>(i) + 1)) << drawing.size();
     }
   }
 }
@@ -251,16 +217,20 @@ TEST(BatchInputs, AModelNamedTwiceIsConvertedOnceWithANote) {
   };
   std::vector<Case> cases = {
       {{"-b", "a.mdl", "a.mdl"}, {"a.mdl"}, "a.mdl", "a.dxf", 1},
-      {{"-b", "a.mdl", Native("./a.mdl")}, {"a.mdl"}, Native("./a.mdl"), "a.dxf", 1},
-      {{"-b", Native("set/../a.mdl"), "a.mdl"}, {Native("set/../a.mdl")}, "a.mdl", "a.dxf", 1},
-      {{"-r", "set", Native("set/sub")},
-       {Native("set/b.mdl"), Native("set/sub/c.mdl")},
-       Native("set/sub/c.mdl"),
+      {{"-b", "a.mdl", NativePath("./a.mdl")}, {"a.mdl"}, NativePath("./a.mdl"), "a.dxf", 1},
+      {{"-b", NativePath("set/../a.mdl"), "a.mdl"},
+       {NativePath("set/../a.mdl")},
+       "a.mdl",
+       "a.dxf",
+       1},
+      {{"-r", "set", NativePath("set/sub")},
+       {NativePath("set/b.mdl"), NativePath("set/sub/c.mdl")},
+       NativePath("set/sub/c.mdl"),
        "set/sub/c.dxf",
        3},
-      {{"-r", "-o", "out", "set", Native("set/sub")},
-       {Native("set/b.mdl"), Native("set/sub/c.mdl")},
-       Native("set/sub/c.mdl"),
+      {{"-r", "-o", "out", "set", NativePath("set/sub")},
+       {NativePath("set/b.mdl"), NativePath("set/sub/c.mdl")},
+       NativePath("set/sub/c.mdl"),
        "out/sub/c.dxf",
        3},
   };
@@ -277,14 +247,14 @@ TEST(BatchInputs, AModelNamedTwiceIsConvertedOnceWithANote) {
     fs::remove(dir.path() / c.drawing);
     const RunResult run = RunConverter(dir.path(), c.arguments);
     EXPECT_EQ(run.status, 0) << named << "\n" << run.console;
-    const std::vector<std::string> lines = Lines(run.console);
+    const std::vector<std::string> lines = ConsoleLines(run.console);
     ASSERT_FALSE(lines.empty()) << named;
     EXPECT_TRUE(lines[0].starts_with("note: " + c.again + " ")) << named << "\n" << run.console;
     EXPECT_NE(lines[0].find("converted once"), std::string::npos) << run.console;
     std::vector<std::string> models = ModelsOfLines(run.console);
     models.erase(models.begin());  // the note
     EXPECT_EQ(models, c.models) << named << "\n" << run.console;
-    EXPECT_EQ(dir.Read(c.drawing), Drawing(c.number)) << named;
+    EXPECT_EQ(dir.Read(c.drawing), NumberedDrawing(c.number)) << named;
   }
 }
 
@@ -303,7 +273,7 @@ TEST(BatchInputs, AFoldersModelsAreSortedAsTheSystemSortsNames) {
   } else {
     expected = {"A.mdl", "C.MDL", "_x.mdl", "a2.mdl", "b.mdl"};
   }
-  for (std::string& name : expected) name = Native("set/" + name);
+  for (std::string& name : expected) name = NativePath("set/" + name);
   EXPECT_EQ(ModelsOfLines(run.console), expected) << run.console;
 }
 

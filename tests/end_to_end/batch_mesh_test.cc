@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +13,8 @@
 
 #include "binary_runner.h"
 #include "convert_in_memory.h"
+#include "file_tree.h"
+#include "large_model.h"
 #include "meshes_in_memory.h"
 #include "model_builder.h"
 
@@ -40,32 +41,6 @@ ModelBuilder LinesOnly() {
   model.VertexList29({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}});
   model.MoveTo(1).LineTo(2).LineTo(3);
   return model;
-}
-
-// Over a megabyte: its outputs go through the job's writing thread, the STL's header last.
-ModelBuilder LargeModel() {
-  ModelBuilder model;
-  for (int group = 0; model.Position() < (std::int64_t{3} << 19); ++group) {
-    const int z = group % 1000;
-    model.VertexList29({{0, 0, z}, {100, 0, z}, {100, 100, z}, {0, 100, z}, {50, 50, z + 80}});
-    model.FaceList2A({1, 2, 3, 4}).FaceList7A({5, 1, 2, 3, 4});
-    model.MoveTo(1).LineTo(5).LineTo(3);
-  }
-  return model;
-}
-
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = entry.path().lexically_relative(root).generic_string();
-    if (entry.is_directory()) {
-      files[name + "/"] = "";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return files;
 }
 
 TEST(BatchMeshes, EachFormatAskedForIsWrittenWithTheWritersBytes) {
@@ -96,7 +71,7 @@ TEST(BatchMeshes, EachFormatAskedForIsWrittenWithTheWritersBytes) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     for (const auto& [name, model] : models) dir.Write(name + ".mdl", model.str());
-    std::map<std::string, std::string> expected = Tree(dir.path());
+    std::map<std::string, std::string> expected = FileTree(dir.path());
     const RunResult run = RunConverter(dir.path(), c.arguments);
     EXPECT_EQ(run.status, 0) << run.console << run.errors;
     EXPECT_EQ(run.errors, "");
@@ -112,7 +87,7 @@ TEST(BatchMeshes, EachFormatAskedForIsWrittenWithTheWritersBytes) {
         expected[c.folder + name + "." + kind] = bytes.at(kind);
       }
     }
-    EXPECT_EQ(Tree(dir.path()), expected);
+    EXPECT_EQ(FileTree(dir.path()), expected);
   }
 }
 
@@ -208,7 +183,7 @@ TEST(BatchMeshes, AWrongListOfFormatsIsAWrongCommandLine) {
     EXPECT_EQ(run.console, "");
     EXPECT_NE(run.errors.find(named), std::string::npos) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    EXPECT_EQ(Tree(dir.path()).size(), 1U);
+    EXPECT_EQ(FileTree(dir.path()).size(), 1U);
   }
 }
 

@@ -18,20 +18,12 @@
 
 #include "binary_runner.h"
 #include "convert_in_memory.h"
-#include "model_builder.h"
+#include "numbered_model.h"
 
 namespace quelmor::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-ModelBuilder Model(int variant) {
-  ModelBuilder model;
-  model.VertexList29({{0, 0, 0}, {variant, 0, 0}, {variant, variant, 0}, {0, variant, 10}});
-  model.FaceList2A({1, 2, 3, 4});
-  model.MoveTo(1).LineTo(3);
-  return model;
-}
 
 // Starts the converter in `dir`, its standard output and error each to a pipe whose read end
 // comes back in `*out` and `*err`.
@@ -85,11 +77,11 @@ TEST(ReportOfARun, AnInterruptedRunLeavesAValidReportOfWhatFinished) {
   for (const bool to_stdout : {false, true}) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       ScratchDir dir;
-      dir.Write("a.mdl", Model(1).str());
-      dir.Write("b.mdl", Model(2).str());
+      dir.Write("a.mdl", NumberedModel(1).str());
+      dir.Write("b.mdl", NumberedModel(2).str());
       // Records, then two gigabytes of zeros that the file system keeps sparse: it converts
       // for far longer than the test takes.
-      dir.Write("c.mdl", Model(3).str());
+      dir.Write("c.mdl", NumberedModel(3).str());
       fs::resize_file(dir.path() / "c.mdl", std::uintmax_t{2} << 30);
       int out = -1;
       int err = -1;
@@ -138,10 +130,10 @@ TEST(ReportOfARun, AnInterruptedRunLeavesAValidReportOfWhatFinished) {
 TEST(ReportOfARun, AnInterruptedRunPrintsTheLinesOfWhatFinishedAndTheTotals) {
   if (!ConverterIsTheBuildsOwn()) GTEST_SKIP() << "signals are sent to the native binary only";
   ScratchDir dir;
-  dir.Write("a.mdl", Model(1).str());
-  dir.Write("big.mdl", Model(2).str());
+  dir.Write("a.mdl", NumberedModel(1).str());
+  dir.Write("big.mdl", NumberedModel(2).str());
   fs::resize_file(dir.path() / "big.mdl", std::uintmax_t{2} << 30);
-  dir.Write("c.mdl", Model(3).str());
+  dir.Write("c.mdl", NumberedModel(3).str());
   int out = -1;
   int err = -1;
   const pid_t child = Start(dir, {"-j", "2", "a.mdl", "big.mdl", "c.mdl"}, &out, &err);
@@ -176,7 +168,7 @@ TEST(ReportOfARun, AnEndRequestIsNotHeldUpByAReaderThatStoppedReading) {
   // Lines of some 70 bytes each: more than the pipe's 64 KiB.
   for (int i = 0; i < 1500; ++i) {
     const std::string name = std::to_string(i) + ".mdl";
-    dir.Write(name, Model(i % 7 + 1).str());
+    dir.Write(name, NumberedModel(i % 7 + 1).str());
     arguments.push_back(name);
   }
   int out = -1;
@@ -221,8 +213,8 @@ TEST(ReportOfARun, AReportThatCannotBeWrittenIsToldOnStandardError) {
   std::vector<std::string> arguments = {"-q", "--report", "r.json"};
   for (int i = 1; i <= 20; ++i) {
     const std::string name = std::to_string(i) + ".mdl";
-    dir.Write(name, Model(i).str());
-    largest = std::max(largest, ConvertInMemory(Model(i).bytes()).dxf.size());
+    dir.Write(name, NumberedModel(i).str());
+    largest = std::max(largest, ConvertInMemory(NumberedModel(i).bytes()).dxf.size());
     arguments.push_back(name);
   }
   const RunResult run =
@@ -231,7 +223,7 @@ TEST(ReportOfARun, AReportThatCannotBeWrittenIsToldOnStandardError) {
   EXPECT_EQ(run.console, "");
   EXPECT_EQ(run.errors, "quelmor: --report r.json: cannot write it: file too large\n");
   for (int i = 1; i <= 20; ++i) {
-    EXPECT_EQ(dir.Read(std::to_string(i) + ".dxf"), ConvertInMemory(Model(i).bytes()).dxf);
+    EXPECT_EQ(dir.Read(std::to_string(i) + ".dxf"), ConvertInMemory(NumberedModel(i).bytes()).dxf);
   }
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();

@@ -12,10 +12,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "binary_runner.h"
-#include "driver/temporary_name.h"
+#include "io/temporary_name.h"
 #include "model_builder.h"
 
 namespace quelmor::test {
@@ -28,11 +27,6 @@ ModelBuilder SmallModel() {
   model.VertexList29({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 10}});
   model.FaceList2A({1, 2, 3, 4});
   return model;
-}
-
-std::string Native(std::string path) {
-  if (ConverterIsForWindows()) std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
 }
 
 void WrittenAgo(const fs::path& path, std::chrono::hours age) {
@@ -72,17 +66,17 @@ TEST(BatchTemporaryFiles, StaleOnesBesideTheOutputsAreRemovedAndNothingElse) {
   WrittenAgo(dir.path() / "out" / TemporaryFileName(66), std::chrono::hours(100));
 
   // Beside the model, then under -o with the trace log.
-  const RunResult beside = RunConverter(dir.path(), {"-b", Native("models/a.mdl")});
+  const RunResult beside = RunConverter(dir.path(), {"-b", NativePath("models/a.mdl")});
   EXPECT_EQ(beside.status, 0) << beside.console << beside.errors;
   const RunResult under =
-      RunConverter(dir.path(), {"-o", "out", "--trace", Native("models/a.mdl")});
+      RunConverter(dir.path(), {"-o", "out", "--trace", NativePath("models/a.mdl")});
   EXPECT_EQ(under.status, 0) << under.console << under.errors;
   EXPECT_TRUE(
-      beside.console.starts_with("note: removed " + Native("models/" + stale_beside) +
+      beside.console.starts_with("note: removed " + NativePath("models/" + stale_beside) +
                                  ", a temporary file of an earlier run, last written 2 days ago"))
       << beside.console;
   EXPECT_TRUE(
-      under.console.starts_with("note: removed " + Native("out/" + stale_out) +
+      under.console.starts_with("note: removed " + NativePath("out/" + stale_out) +
                                 ", a temporary file of an earlier run, last written 25 hours ago"))
       << under.console;
   EXPECT_EQ(under.console.find("note:", 1), std::string::npos) << under.console;

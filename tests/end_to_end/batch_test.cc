@@ -13,10 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -26,6 +24,8 @@
 
 #include "binary_runner.h"
 #include "convert_in_memory.h"
+#include "file_tree.h"
+#include "large_model.h"
 #include "model_builder.h"
 
 namespace quelmor::test {
@@ -48,35 +48,6 @@ ModelBuilder Model(int variant) {
   return model;
 }
 
-// A model of over a megabyte, whose outputs a batch job writes through a thread of its own:
-// the same records again and again, each group with a few positions that start no record.
-ModelBuilder LargeModel() {
-  ModelBuilder model;
-  for (int group = 0; model.Position() < (std::int64_t{3} << 19); ++group) {
-    const int z = group % 1000;
-    model.VertexList29({{0, 0, z}, {100, 0, z}, {100, 100, z}, {0, 100, z}, {50, 50, z + 80}});
-    model.FaceList2A({1, 2, 3, 4}).FaceList7A({5, 1, 2, 3, 4});
-    model.MoveTo(1).LineTo(5).LineTo(3);
-    model.Bytes({0x07, 0xAB, 0x13});
-  }
-  return model;
-}
-
-// Every file below `root` (relative path, with "/"), with its bytes; folders end in "/".
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = entry.path().lexically_relative(root).generic_string();
-    if (entry.is_directory()) {
-      files[name + "/"] = "";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-  }
-  return files;
-}
-
 // The platform's line ends, in the texts of the batch mode.
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -87,11 +58,6 @@ std::string Lines(const std::vector<std::string>& lines) {
 // The separator the converter joins paths with.
 std::string Sep() {
   return ConverterIsForWindows() ? "\\" : "/";
-}
-
-std::string Path(std::string path) {
-  if (ConverterIsForWindows()) std::replace(path.begin(), path.end(), '/', '\\');
-  return path;
 }
 
 // What a single run writes for the model: the drawing, Dbg.txt and standard output, from the
@@ -202,7 +168,7 @@ TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
     dir.Write("models/notes.txt", "not a model");
     fs::create_directories(dir.path() / "large");
     dir.Write("large/big.mdl", large);
-    const std::map<std::string, std::string> before = Tree(dir.path());
+    const std::map<std::string, std::string> before = FileTree(dir.path());
     const RunResult run = RunConverter(dir.path(), c.arguments);
     EXPECT_EQ(run.status, 0) << c.name << "\n" << run.console << run.errors;
     EXPECT_EQ(run.errors, "") << c.name;
@@ -220,7 +186,7 @@ TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
         expected[name + ".listing.txt"] = single[variant].console;
       }
     }
-    EXPECT_EQ(Tree(dir.path()), expected) << c.name;
+    EXPECT_EQ(FileTree(dir.path()), expected) << c.name;
   }
 }
 
@@ -239,7 +205,7 @@ TEST(Batch, LinksToFoldersAreNotFollowed) {
   const RunResult run = RunConverter(dir.path(), {"-r", "-q", "-o", "out", "models"});
   EXPECT_EQ(run.status, 0) << run.console;
   std::map<std::string, std::string> drawings;
-  for (const auto& [name, bytes] : Tree(dir.path() / "out")) drawings[name] = bytes;
+  for (const auto& [name, bytes] : FileTree(dir.path() / "out")) drawings[name] = bytes;
   EXPECT_EQ(drawings, (std::map<std::string, std::string>{
                           {"linked.dxf", ConvertInMemory(Model(1).bytes()).dxf},
                           {"sub/", ""},
@@ -257,8 +223,8 @@ TEST(Batch, PrintsOneLinePerModelInArgumentOrderAndTheTotals) {
   const RunResult run = RunConverter(dir.path(), {"-b", "z.mdl", "f", "missing.mdl"}, {});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console, Lines({"z.mdl -> z.dxf: " + CountsOf(Model(2)),
-                                Path("f/a.mdl -> f/a.dxf: ") + CountsOf(Model(0)),
-                                Path("f/b.mdl -> f/b.dxf: ") + CountsOf(Model(1)),
+                                NativePath("f/a.mdl -> f/a.dxf: ") + CountsOf(Model(0)),
+                                NativePath("f/b.mdl -> f/b.dxf: ") + CountsOf(Model(1)),
                                 "missing.mdl: cannot open inputfile: no such file or directory",
                                 TotalsLine(3, 1, 0, {2, 0, 1})}));
   const RunResult quiet = RunConverter(dir.path(), {"-q", "z.mdl", "f", "missing.mdl"});
@@ -328,24 +294,25 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   dir.Write("in/sub/b.mdl", Model(1).str());
   fs::create_directory(dir.path() / "out");
   dir.Write("out/sub", "in the way");
-  before = Tree(dir.path());
+  before = FileTree(dir.path());
   const RunResult unmakeable = RunConverter(dir.path(), {"-q", "-r", "-o", "out", "in"});
   EXPECT_EQ(unmakeable.status, 1);
   const std::vector<std::string> unmakeable_lines = {
-      Path("in/sub/a.mdl -> out/sub/a.dxf: cannot open outputfile: "),
-      Path("in/sub/b.mdl -> out/sub/b.dxf: cannot open outputfile: ")};
+      NativePath("in/sub/a.mdl -> out/sub/a.dxf: cannot open outputfile: "),
+      NativePath("in/sub/b.mdl -> out/sub/b.dxf: cannot open outputfile: ")};
   std::istringstream printed(unmakeable.console);
   for (const std::string& start : unmakeable_lines) {
     std::string line;
     ASSERT_TRUE(std::getline(printed, line)) << unmakeable.console;
     EXPECT_TRUE(line.starts_with(start)) << line;
-    EXPECT_TRUE(line.ends_with(": " + Path("out/sub/") + (ConverterIsForWindows() ? "\r" : "")))
+    EXPECT_TRUE(
+        line.ends_with(": " + NativePath("out/sub/") + (ConverterIsForWindows() ? "\r" : "")))
         << line;
   }
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(FileTree(dir.path()), before);
   fs::remove_all(dir.path() / "in");
   fs::remove_all(dir.path() / "out");
-  before = Tree(dir.path());
+  before = FileTree(dir.path());
 
   // A folder where an output would go, the drawing's, the trace's or the listing's: none of the
   // model's outputs is written, and the line names the output that cannot be made.
@@ -356,7 +323,7 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   fs::create_directory(taken.path() / "b.Dbg.txt");
   taken.Write("c.mdl", Model(2).str());
   fs::create_directory(taken.path() / "c.listing.txt");
-  const std::map<std::string, std::string> taken_before = Tree(taken.path());
+  const std::map<std::string, std::string> taken_before = FileTree(taken.path());
   const RunResult in_the_way =
       RunConverter(taken.path(), {"--trace", "--listing", "a.mdl", "b.mdl", "c.mdl"});
   EXPECT_EQ(in_the_way.status, 1);
@@ -365,12 +332,12 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
                    "b.mdl -> b.dxf: cannot open outputfile: is a folder: b.Dbg.txt",
                    "c.mdl -> c.dxf: cannot open outputfile: is a folder: c.listing.txt",
                    TotalsLine(0, 3, 0, {})}));
-  EXPECT_EQ(Tree(taken.path()), taken_before);
+  EXPECT_EQ(FileTree(taken.path()), taken_before);
 
   if (!ConverterIsTheBuildsOwn()) return;  // the file size limit binds the native binary only
   // A disk that fills up: the drawing of a is written in full, then b's writing fails.
   dir.Write("b.dxf", "an older drawing");
-  before = Tree(dir.path());
+  before = FileTree(dir.path());
   const Outputs a = ConvertInMemory(Model(0).bytes());
   const RunResult full = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl", "-q"},
                                       {.fileSizeLimit = static_cast<long>(a.dxf.size())});
@@ -378,26 +345,26 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   EXPECT_EQ(full.console,
             Lines({"b.mdl -> b.dxf: cannot write outputfile: file too large: b.dxf"}));
   before["a.dxf"] = a.dxf;
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(FileTree(dir.path()), before);
   // The totals count the entities of the drawings put in place, not those of b's lost one.
   const RunResult totals = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl"},
                                         {.fileSizeLimit = static_cast<long>(a.dxf.size())});
   EXPECT_EQ(totals.console, Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
                                    "b.mdl -> b.dxf: cannot write outputfile: file too large: b.dxf",
                                    TotalsLine(1, 1, 0, {0})}));
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(FileTree(dir.path()), before);
   // The same for a large model, whose drawing a thread of its own writes: the failure is seen
   // after the conversion has gone on, and the older drawing stays.
   ScratchDir large;
   large.Write("big.mdl", LargeModel().str());
   large.Write("big.dxf", "an older drawing");
-  const std::map<std::string, std::string> large_before = Tree(large.path());
+  const std::map<std::string, std::string> large_before = FileTree(large.path());
   const RunResult large_full =
       RunConverter(large.path(), {"-q", "big.mdl"}, {.fileSizeLimit = 1L << 20});
   EXPECT_EQ(large_full.status, 1);
   EXPECT_EQ(large_full.console,
             Lines({"big.mdl -> big.dxf: cannot write outputfile: file too large: big.dxf"}));
-  EXPECT_EQ(Tree(large.path()), large_before);
+  EXPECT_EQ(FileTree(large.path()), large_before);
 }
 
 // A read-only output folder, for a user whom its permissions bind (as root: the user nobody).
@@ -415,13 +382,13 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   fs::permissions(dir.path() / "out", fs::perms::owner_read | fs::perms::owner_exec |
                                           fs::perms::group_read | fs::perms::group_exec |
                                           fs::perms::others_read | fs::perms::others_exec);
-  const std::map<std::string, std::string> before = Tree(dir.path());
+  const std::map<std::string, std::string> before = FileTree(dir.path());
   const RunResult run =
       RunConverter(dir.path(), {"-q", "-o", "out", "a.mdl"}, {.asUnprivilegedUser = true});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console,
             Lines({"a.mdl -> out/a.dxf: cannot open outputfile: permission denied: out/a.dxf"}));
-  EXPECT_EQ(Tree(dir.path()), before);
+  EXPECT_EQ(FileTree(dir.path()), before);
 
   // A read-only drawing in a folder that may be written: kept, as the single run cannot open
   // it either, and none of the model's outputs is begun.
@@ -431,13 +398,13 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   kept.Write("a.dxf", "a protected drawing");
   fs::permissions(kept.path() / "a.dxf",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const std::map<std::string, std::string> kept_before = Tree(kept.path());
+  const std::map<std::string, std::string> kept_before = FileTree(kept.path());
   const RunResult protected_run =
       RunConverter(kept.path(), {"-q", "--trace", "a.mdl"}, {.asUnprivilegedUser = true});
   EXPECT_EQ(protected_run.status, 1);
   EXPECT_EQ(protected_run.console,
             Lines({"a.mdl -> a.dxf: cannot open outputfile: permission denied: a.dxf"}));
-  EXPECT_EQ(Tree(kept.path()), kept_before);
+  EXPECT_EQ(FileTree(kept.path()), kept_before);
 }
 
 // A drawing replaced by a new one keeps the permissions it had, as the single run, which
@@ -464,7 +431,7 @@ TEST(Batch, ADrawingNamedByALinkIsWrittenThroughIt) {
   ASSERT_EQ(RunConverter(dir.path(), {"-b", "m.mdl"}).status, 0);
   EXPECT_TRUE(fs::is_symlink(dir.path() / "m.dxf"));
   EXPECT_EQ(
-      Tree(dir.path() / "real"),
+      FileTree(dir.path() / "real"),
       (std::map<std::string, std::string>{{"made.dxf", ConvertInMemory(Model(0).bytes()).dxf}}));
 }
 
@@ -576,7 +543,7 @@ TEST(Batch, TheNumberOfJobsChangesNothingPrintedOrWritten) {
   EXPECT_EQ(sequential.status, 0);
   EXPECT_EQ(parallel.status, 0);
   EXPECT_EQ(sequential.console, parallel.console);
-  EXPECT_EQ(Tree(one.path()), Tree(eight.path()));
+  EXPECT_EQ(FileTree(one.path()), FileTree(eight.path()));
 }
 
 // A wrong command line: status 2, one line on standard error naming the option and pointing to
@@ -601,7 +568,7 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
     EXPECT_NE(run.errors.find("--help"), std::string::npos) << run.errors;
     EXPECT_TRUE(run.errors.ends_with(ConverterLineEnd())) << run.errors;
     EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << run.errors;
-    EXPECT_EQ(Tree(dir.path()).size(), 1u) << arguments[1];
+    EXPECT_EQ(FileTree(dir.path()).size(), 1u) << arguments[1];
   }
   ScratchDir dir;
   dir.Write("a.mdl", Model(0).str());

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "binary_runner.h"
 

@@ -27,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 
+import dxf_text
 import mesh_files
 
 SKIPPED = 77
@@ -57,7 +58,7 @@ def check_model(base):
     """The model's files against its drawing; returns (problem or None, what readers must see)."""
     try:
         with open(base + ".dxf", "rb") as f:
-            layers, triangles, _ = mesh_files.by_rule(mesh_files.read_drawing(f.read()))
+            layers, triangles, _ = mesh_files.by_rule(dxf_text.read_drawing(f.read()))
         expected = mesh_files.in_y_up(layers)
         with open(base + ".glb", "rb") as f:
             glb = mesh_files.read_glb(f.read())

@@ -1,58 +1,22 @@
 """The mesh files read back on their own, and what they must hold by the drawing's rule.
 
-Independent of the converter's code: the drawing is read from its DXF text; the rule (per layer,
-each 3DFACE c0..c3 gives (c0, c1, c2) and (c0, c2, c3), each dropped when two corners are equal;
-each LINE a segment, each closed POLYLINE its edges with the closing one; segments of no length
-dropped) is applied here; GLB, OBJ and STL are parsed from their bytes.
+Independent of the converter's code: the drawing is read from its DXF text (dxf_text.py); the
+rule (per layer, each 3DFACE c0..c3 gives (c0, c1, c2) and (c0, c2, c3), each dropped when two
+corners are equal; each LINE a segment, each closed POLYLINE its edges with the closing one;
+segments of no length dropped) is applied here; GLB, OBJ and STL are parsed from their bytes.
 """
 
 import json
 import math
 import struct
 
-
-class Problem(Exception):
-    pass
-
-
-def read_drawing(data):
-    """The drawing's entities in order: (kind, layer, points), a polyline with its vertices'."""
-    lines = data.decode("ascii").split("\r\n")
-    entities = []
-    entity = None  # the one being read: [kind, layer, points]
-    polyline = None
-    for i in range(0, len(lines) - 1, 2):
-        code, value = int(lines[i]), lines[i + 1]
-        if code == 0:
-            if entity is not None and entity is not polyline and entity[0] != "VERTEX":
-                entities.append(entity)
-            entity = None
-            if value in ("LINE", "3DFACE"):
-                entity = [value, None, []]
-            elif value == "POLYLINE":
-                entity = polyline = [value, None, []]
-            elif value == "VERTEX":
-                entity = ["VERTEX", None, polyline[2]]
-            elif value == "SEQEND":
-                entities.append(polyline)
-                polyline = None
-        elif entity is None:
-            continue
-        elif code == 8:
-            if entity[0] != "VERTEX":
-                entity[1] = value
-        elif 10 <= code <= 13:
-            entity[2].append([float(value), 0.0, 0.0])
-        elif 20 <= code <= 23 or 30 <= code <= 33:
-            # The point of this digit: the last one begun for a vertex, else by its number.
-            point = entity[2][-1] if entity[0] == "VERTEX" else entity[2][code % 10]
-            point[1 if code < 30 else 2] = float(value)
-    return [(kind, layer, [tuple(p) for p in points]) for kind, layer, points in entities]
+from dxf_text import Problem
 
 
 def by_rule(entities):
-    """The meshes that the rule gives: {layer: (triangles, segments)} in the order of each
-    layer's first entity, all triangles in drawing order, and the counts kept and dropped."""
+    """The meshes that the rule gives the drawing's entities (dxf_text.read_drawing): {layer:
+    (triangles, segments)} in the order of each layer's first entity, all triangles in drawing
+    order, and the counts kept and dropped."""
     layers = {}
     every_triangle = []
     counts = {"triangles_kept": 0, "triangles_dropped": 0, "segments_kept": 0,
@@ -73,7 +37,8 @@ def by_rule(entities):
         counts["segments_kept"] += 1
         layers[layer][1].append((a, b))
 
-    for kind, layer, points in entities:
+    for entity in entities:
+        kind, layer, points = entity["kind"], entity["layer"], entity["points"]
         layers.setdefault(layer, ([], []))
         if kind == "3DFACE":
             triangle(layer, points[0], points[1], points[2])

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The folders of src/ are layers: a file may include headers of its own folder and of the
 # folders listed for it below, nothing else. So every arrow between two folders runs one way:
-#   base <- dxf <- model <- driver, dxf <- mesh <- driver, and base <- platform <- driver.
-# The page's converter (web/wasm) stands over the layers as the driver does, without the
-# platform layer: the page's worker is its only contact with the outside.
+#   base <- dxf <- model <- single, dxf <- mesh <- batch, base <- platform <- io <- options <- single,
+#   and single <- batch <- cli: the plain output pieces (io) below the words of the command line
+#   (options), the single run above both, the batch mode above the single run, and the program's
+#   entry (cli) at the top.
+# The page's converter (web/wasm) stands over the conversion's layers, without the platform
+# layer: the page's worker is its only contact with the outside.
 # Usage: check_layers.sh ROOT (the project's folder), or check_layers.sh --self-test (shows that
 # the check fails on an include against the order and on a folder it does not know).
 set -euo pipefail
@@ -14,7 +17,11 @@ declare -A allowed=(
   [model]="model dxf base"
   [mesh]="mesh dxf base"
   [platform]="platform base"
-  [driver]="driver model mesh dxf platform base"
+  [io]="io platform base"
+  [options]="options io platform base"
+  [single]="single options io model dxf platform base"
+  [batch]="batch single options io model mesh dxf platform base"
+  [cli]="cli batch single options io platform base"
   [web/wasm]="model mesh dxf base"
 )
 
@@ -64,6 +71,10 @@ if [ "${1:-}" = --self-test ]; then
   printf '#include "platform/p.h"\n' >"$scratch/web/wasm/p.cc"
   if check "$scratch" >/dev/null; then echo "the page's converter reached the platform"; exit 1; fi
   rm "$scratch/web/wasm/p.cc"
+  mkdir -p "$scratch/src/single" "$scratch/src/batch"
+  printf '#include "batch/b.h"\n' >"$scratch/src/single/s.cc"
+  if check "$scratch" >/dev/null; then echo "the single run reached the batch mode"; exit 1; fi
+  rm "$scratch/src/single/s.cc"
   mkdir "$scratch/src/stray" && printf '\n' >"$scratch/src/stray/s.h"
   if check "$scratch" >/dev/null; then echo "an unknown folder passed"; exit 1; fi
   exit 0

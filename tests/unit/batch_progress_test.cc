@@ -1,6 +1,6 @@
 // The progress line's text: bytes of the models in progress count, and the time left comes
 // from the rate so far.
-#include "driver/batch_progress.h"
+#include "batch/batch_progress.h"
 
 #include <gtest/gtest.h>
 

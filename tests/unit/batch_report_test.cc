@@ -1,6 +1,6 @@
 // The report's pieces: put together in any number they are one JSON document with every field
 // of every entry, whatever the paths hold; and the mark by which an earlier report is known.
-#include "driver/batch_report.h"
+#include "batch/batch_report.h"
 
 #include <gtest/gtest.h>
 

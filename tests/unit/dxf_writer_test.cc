@@ -29,7 +29,6 @@ TEST(DxfWriter, TheFrameIs14LinesOf78Bytes) {
   EXPECT_EQ(d.Take(),
             "0\r\nSECTION\r\n2\r\nHEADER\r\n0\r\nENDSEC\r\n0\r\nSECTION\r\n2\r\nENTITIES\r\n"
             "0\r\nENDSEC\r\n0\r\nEOF\r\n");
-  EXPECT_EQ(d.text.size(), 78u);
 }
 
 TEST(DxfWriter, EntitiesReadAsTheirGroupsInOrder) {

@@ -182,6 +182,13 @@ TEST(ConversionOutcome, CountsTheRecordsFound) {
   pen.MoveTo(1).LineTo(2);
   ModelBuilder mixed;
   mixed.Bytes({0x01, 0x02}).Skipped(0x18).Bytes({0xFF}).MoveTo(1);
+  // The shortest record (two bytes) at the end of the shortest file that can hold one, and the
+  // same file cut by a byte.
+  ModelBuilder shortest;
+  shortest.Skipped(0x22);
+  ASSERT_EQ(shortest.bytes().size(), static_cast<std::size_t>(kShortestModelWithRecord));
+  std::vector<std::uint8_t> cut = shortest.bytes();
+  cut.pop_back();
   const Case cases[] = {
       {"an empty file", {}, 0},
       {"a header and two bytes", std::vector<std::uint8_t>(6002, 0x29), 0},
@@ -189,6 +196,8 @@ TEST(ConversionOutcome, CountsTheRecordsFound) {
       {"one record stepped over", skipped.bytes(), 1},
       {"two pen records", pen.bytes(), 2},
       {"records among unrecognised bytes", mixed.bytes(), 2},
+      {"the shortest file that holds a record", shortest.bytes(), 1},
+      {"that file a byte shorter", cut, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,5 @@
 // The patterns of --exclude against paths below a folder: what each wildcard may cross.
-#include "driver/exclude_pattern.h"
+#include "batch/exclude_pattern.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The hint for a misspelt option: the option meant, for the slips people make, and none for a
 // word that is like no option or like two.
-#include "driver/option_names.h"
+#include "options/option_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A batch job's writing thread: every file gets its bytes whole and in order, whatever the
 // sizes of the pieces against the chunks', and a failed file fails alone and at once.
-#include "driver/write_behind.h"
+#include "io/write_behind.h"
 
 #include <gtest/gtest.h>
 

@@ -85,10 +85,11 @@ export function showFailed(job, reason) {
   announce(`${job.file.name}: failed.`);
 }
 
-// A file in which the converter found no record: what it is, and why, by its size.
-function noRecordsMessage(size) {
+// A file in which the converter found no record: what it is, and why, by its size and where
+// the converter finds records.
+function noRecordsMessage({ size, scanStart, shortestModel }) {
   const why = size === 0 ? 'The file is empty.'
-    : size <= 6002 ? `The file holds only ${size} bytes, and model records start after byte 6000.`
+    : size < shortestModel ? `The file holds only ${size} bytes, and model records start after byte ${scanStart}.`
       : 'No byte of it starts a record: it is probably not a model file.';
   return `No model records found: the drawing is empty. ${why} Its outputs are still those of the command line.`;
 }
@@ -139,7 +140,7 @@ export function showDone(job, data, pageMilliseconds) {
   const time = describeTime(waited);
   job.timeCell.textContent = time;
   if (data.records === 0) {
-    message.textContent = noRecordsMessage(data.size);
+    message.textContent = noRecordsMessage(data);
     card.dataset.records = 'none';
     job.status.textContent = 'no model records found';
     job.showButton.title = 'Nothing to show: no model records were found in this file.';

@@ -47,8 +47,7 @@ export function outputNames(quelmor, modelName) {
 // The counts by kind and layer, exact, as a table of numbers, a layer's name and then its count
 // of each kind (in the order of `kinds`), given away whole: as objects, the layers of a drawing
 // of thousands took long to go to the page (bench/RESULTS.md, "the view's geometry in blocks, the
-// counts as one table"). And
-// the share of the drawing's segments and faces that the view keeps.
+// counts as one table"). And the share of the drawing's segments and faces that the view keeps.
 function countsOf(quelmor, conversion) {
   const kinds = Array.from({ length: quelmor._quelmor_entity_kinds() }, (_, kind) =>
     quelmor.UTF8ToString(quelmor._quelmor_entity_kind_name(kind)));
@@ -95,6 +94,8 @@ export function resultOf(quelmor, conversion, { names, blobs, sizes }) {
     },
     unrecognised: quelmor._quelmor_unrecognised_positions(conversion),
     records: quelmor._quelmor_records(conversion),
+    scanStart: quelmor._quelmor_scan_start(),
+    shortestModel: quelmor._quelmor_shortest_model(),
     memoryBytes: quelmor.HEAPU8.length,
   };
 }

@@ -95,7 +95,7 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
   outputsFailed = failed;
   const kinds = outputKinds(quelmor);
   const names = outputNames(quelmor, file.name);
-  toKeeper.post(keeper, 'begin', { folder, memoryLeft, kinds });
+  toKeeper.post(keeper, 'begin', { folder, memoryLeft, outputs: kinds });
   let offset = 0;
   let lastProgress = performance.now();
   const progress = () => {

@@ -128,8 +128,8 @@ const inTurn = (step) => (data) => {
   });
 };
 onmessage = toKeeper.receiver({
-  begin: inTurn(({ folder, memoryLeft, kinds }) => {
-    conversion = newConversion(folder, memoryLeft, kinds);
+  begin: inTurn(({ folder, memoryLeft, outputs }) => {
+    conversion = newConversion(folder, memoryLeft, outputs);
   }),
   bytes: inTurn(bytes),
   end: inTurn(end),

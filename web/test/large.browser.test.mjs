@@ -2,7 +2,7 @@
 // models of each workload; zips of hundreds of MiB of outputs, in a private and a normal window,
 // with the page's storage emptied by Clear list.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
@@ -27,7 +27,7 @@ async function convertWatched(model) {
     window.progressSeen = [];
     new MutationObserver(() => {
       const card = document.querySelector('[data-model]');
-      if (card?.dataset.scanned) window.progressSeen.push(Number(card.dataset.scanned));
+      if (card?.dataset.scanned) window.progressSeen.push({ scanned: Number(card.dataset.scanned), state: card.dataset.state });
     }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ['data-scanned'] });
   });
   const memory = await workerMemory(context, page);
@@ -44,8 +44,18 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
   test(`a 16 MiB ${kind} model: progress advances, the worker's memory stays bounded, the downloads equal the native ones`, async () => {
     const model = workload(kind, '16M');
     const { page, peak, samples, progress } = await convertWatched(model);
-    assert.ok(progress.length >= 2, `progress shown ${progress.length} times`);
-    for (let i = 1; i < progress.length; ++i) assert.ok(progress[i] >= progress[i - 1], 'progress never goes back');
+    // The worker tells the bytes it has read at most every 50 ms, so how many times the card
+    // shows them depends on the machine's speed: once at the least for a model of this size (the
+    // tests of Cancel wait on that first showing). What holds however fast the machine: each
+    // showing comes while the model converts, of some bytes and no more than the file has, and
+    // none goes back.
+    const size = statSync(model).size;
+    assert.ok(progress.length >= 1, 'progress shown while converting');
+    for (const [i, { scanned, state }] of progress.entries()) {
+      assert.equal(state, 'converting', `progress shown ${i + 1} of ${progress.length} while converting`);
+      assert.ok(scanned > 0 && scanned <= size, `progress of ${scanned} bytes read of ${size}`);
+      if (i > 0) assert.ok(scanned >= progress[i - 1].scanned, 'progress never goes back');
+    }
     const native = await checkDownloads(page, model);
     const outputBytes = readFileSync(native.trace).length + native.stdout.length +
       readFileSync(join(native.directory, basename(model).replace(/\.mdl$/, '.dxf'))).length;

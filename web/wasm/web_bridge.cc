@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +25,7 @@ extern "C" {
 std::size_t quelmor_js_read(std::uint8_t* data, std::size_t size);
 // Moves the model file's read position on by `count` bytes.
 int quelmor_js_skip(double count);
-// Hands bytes of an output (by its place in kOutputKinds) to the page.
+// Hands bytes of an output, by its number in kOutputKinds, to the page.
 void quelmor_js_write(int output, const char* data, std::size_t size);
 }
 
@@ -35,11 +34,11 @@ namespace {
 // Lines of the trace log and of the console listing kept for the page to show.
 constexpr std::size_t kPreviewLines = 1000;
 
-// The outputs, by their place in the calls to quelmor_js_write: the drawing, the trace log, the
-// console listing, and the meshes. The page keeps them by these names.
+// The outputs by the number the page knows them by (quelmor_js_write's), and each one's key in
+// the page's results (read through quelmor_output_kind): the drawing, the trace log, the console
+// listing, and the meshes.
 enum Output : int { kDrawing, kTrace, kConsole, kStl, kGlb, kObj, kMtl, kOutputs };
-constexpr const char* kOutputKinds[] = {"dxf", "trace", "console", "stl", "glb", "obj", "mtl"};
-static_assert(std::size(kOutputKinds) == kOutputs);
+constexpr const char* kOutputKinds[kOutputs] = {"dxf", "trace", "console", "stl", "glb", "obj", "mtl"};
 // Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
 // few, large pieces.
 constexpr std::size_t kOutputBuffer = 4 * 1024 * 1024;
@@ -174,6 +173,26 @@ double quelmor_view_budget() {
   return static_cast<double>(quelmor::web::kViewBudget);
 }
 
+// The outputs, numbered as quelmor_js_write hands them and as the other calls take them, and
+// each one's name.
+int quelmor_outputs() {
+  return kOutputs;
+}
+
+const char* quelmor_output_kind(int output) {
+  return output >= 0 && output < kOutputs ? kOutputKinds[output] : "";
+}
+
+// Where the scan starts, and the shortest file that can hold a record: the page says by them
+// why a file held none.
+double quelmor_scan_start() {
+  return static_cast<double>(quelmor::kScanStart);
+}
+
+double quelmor_shortest_model() {
+  return static_cast<double>(quelmor::kShortestModelWithRecord);
+}
+
 // The kinds of entity counted, and each one's name in the drawing, in the table's order.
 std::size_t quelmor_entity_kinds() {
   return quelmor::web::kEntityKinds;
@@ -268,15 +287,6 @@ std::size_t quelmor_output_head_size(int output) {
 
 void quelmor_release(WebConversion* conversion) {
   delete conversion;
-}
-
-// The outputs: how many, and each one's kind.
-int quelmor_outputs() {
-  return kOutputs;
-}
-
-const char* quelmor_output_kind(int output) {
-  return output >= 0 && output < kOutputs ? kOutputKinds[output] : "";
 }
 
 // The name of an output for a model file's name, as the command line gives it: the drawing's as

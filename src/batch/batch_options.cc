@@ -1,0 +1,266 @@
+#include "batch/batch_options.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+
+#include "batch/file_list.h"
+#include "options/option_names.h"
+#include "platform/platform.h"
+
+namespace quelmor {
+
+namespace {
+
+constexpr unsigned kMostJobs = 4096;
+
+const OptionName* ByName(std::string_view name) {
+  for (const OptionName& option : kOptionNames) {
+    if (!name.empty() && option.name == name) return &option;
+  }
+  return nullptr;
+}
+
+const OptionName* ByLetter(char letter) {
+  for (const OptionName& option : kOptionNames) {
+    if (option.letter == letter) return &option;
+  }
+  return nullptr;
+}
+
+// How the user wrote an option, and its long form when that differs: "-o (--output-dir)".
+std::string Named(std::string_view spelt, const OptionName& option) {
+  std::string named(spelt);
+  if (spelt != "--" + std::string(option.name)) named += " (--" + std::string(option.name) + ")";
+  return named;
+}
+
+std::string NotAnOption(std::string_view argument) {
+  std::string error = std::string(argument) + " is no option";
+  const std::string nearest = NearestOption(argument);
+  if (!nearest.empty()) return error + " (did you mean " + nearest + "?)";
+  // A model whose name begins with "-" is named after "--".
+  return error + " (a model of that name goes after --)";
+}
+
+// The command line in the one form that CLI11 is handed: every option by its long name, each
+// value attached with "=", then "--" and the models and folders. Each value is checked here, so
+// that every message is in the program's own words.
+struct Normalizer {
+  std::vector<std::string> options;
+  std::vector<std::string> inputs;
+  std::vector<std::string_view> valuesGiven;  // the long names that have had their value
+  std::string error;
+
+  bool Value(const OptionName& option, std::string_view spelt, std::string_view value,
+             bool explicit_form, bool missing) {
+    const std::string named = Named(spelt, option);
+    if (missing) {
+      error = named + " needs " + std::string(option.needs) + ", got nothing";
+      return false;
+    }
+    if (value.empty()) {
+      error = named + " needs " + std::string(option.needs) + ", got an empty value";
+      return false;
+    }
+    // A value is never taken from what may be the next option: only "=" makes it one.
+    if (!explicit_form && value.size() > 1 && value[0] == '-') {
+      error = named + " needs " + std::string(option.needs) + ", got the option-like " +
+              std::string(value) + " (write " + std::string(spelt) + "=" + std::string(value) +
+              " if that is meant)";
+      return false;
+    }
+    if (option.name == "jobs") {
+      unsigned jobs = 0;
+      const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+      if (failure != std::errc{} || end != value.data() + value.size() || jobs < 1 ||
+          jobs > kMostJobs) {
+        error = named + " needs " + std::string(option.needs) + ", got " + std::string(value);
+        return false;
+      }
+    }
+    // --exclude alone may be given again: each adds a pattern.
+    if (option.name != "exclude" &&
+        std::find(valuesGiven.begin(), valuesGiven.end(), option.name) != valuesGiven.end()) {
+      error = named + " is given twice";
+      return false;
+    }
+    valuesGiven.push_back(option.name);
+    options.push_back("--" + std::string(option.name) + "=" + std::string(value));
+    return true;
+  }
+
+  // One "--name" or "--name=value" argument; `next` the argument after it, or null.
+  bool Long(std::string_view argument, const std::string* next, bool* took_next) {
+    const std::size_t equals = argument.find('=');
+    const std::string_view spelt = argument.substr(0, equals);
+    const OptionName* option = ByName(spelt.substr(2));
+    if (option == nullptr) {
+      error = NotAnOption(spelt);
+      return false;
+    }
+    if (option->needs.empty()) {
+      if (equals != std::string_view::npos) {
+        error =
+            std::string(spelt) + " takes no value, got " + std::string(argument.substr(equals + 1));
+        return false;
+      }
+      options.push_back(std::string(spelt));
+      return true;
+    }
+    if (equals != std::string_view::npos) {
+      return Value(*option, spelt, argument.substr(equals + 1), true, false);
+    }
+    *took_next = next != nullptr;
+    return Value(*option, spelt, next != nullptr ? std::string_view(*next) : "", false,
+                 next == nullptr);
+  }
+
+  // One "-xyz" argument: letters run together, the last of them may take a value ("-rj4",
+  // "-o out", "-o=-x").
+  bool Short(std::string_view argument, const std::string* next, bool* took_next) {
+    for (std::size_t at = 1; at < argument.size(); ++at) {
+      const OptionName* option = ByLetter(argument[at]);
+      if (option == nullptr) {
+        error = at == 1 ? NotAnOption(argument)
+                        : std::string(argument) + ": -" + argument[at] + " is no option";
+        return false;
+      }
+      const std::string spelt = "-" + std::string(1, argument[at]);
+      if (option->needs.empty()) {
+        options.push_back(option->name.empty() ? spelt : "--" + std::string(option->name));
+        continue;
+      }
+      std::string_view rest = argument.substr(at + 1);
+      if (!rest.empty()) {
+        const bool explicit_form = rest[0] == '=';
+        if (explicit_form) rest.remove_prefix(1);
+        if (Value(*option, spelt, rest, explicit_form, false)) return true;
+        // "-jobs": a long option with one dash, taken as -j with the value "obs".
+        const std::string nearest = NearestOption(argument);
+        if (at == 1 && !nearest.empty()) error += " (did you mean " + nearest + "?)";
+        return false;
+      }
+      *took_next = next != nullptr;
+      return Value(*option, spelt, next != nullptr ? std::string_view(*next) : "", false,
+                   next == nullptr);
+    }
+    return true;
+  }
+
+  bool Run(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+      const std::string& argument = arguments[i];
+      const std::string* next = i + 1 < arguments.size() ? &arguments[i + 1] : nullptr;
+      bool took_next = false;
+      if (argument == "--") {
+        inputs.insert(inputs.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      arguments.end());
+        return true;
+      }
+      // The platform's own spelling of help (/? on Windows).
+      if (!platform::kHelpSlashOption.empty() && argument == platform::kHelpSlashOption) {
+        options.emplace_back("--help");
+      } else if (argument.starts_with("--")) {
+        if (!Long(argument, next, &took_next)) return false;
+      } else if (argument.size() > 1 && argument[0] == '-') {
+        if (!Short(argument, next, &took_next)) return false;
+      } else {
+        inputs.push_back(argument);  // "-" alone too
+      }
+      if (took_next) ++i;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool IsBatchOption(std::string_view argument) {
+  if (argument.starts_with("--")) {
+    const OptionName* option = ByName(argument.substr(2, argument.find('=') - 2));
+    return option != nullptr && option->name != "help" && option->name != "version";
+  }
+  const OptionName* option =
+      argument.size() >= 2 && argument[0] == '-' ? ByLetter(argument[1]) : nullptr;
+  return option != nullptr && option->name != "help";
+}
+
+bool WantsBatchMode(const std::vector<std::string>& arguments) {
+  if (arguments.size() == 2 && platform::PathExists(arguments[1])) return false;
+  for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {
+    if (IsBatchOption(arguments[i])) return true;
+  }
+  return false;
+}
+
+bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* options,
+                       std::string* error) {
+  Normalizer normalizer;
+  if (!normalizer.Run(arguments)) {
+    *error = normalizer.error;
+    return false;
+  }
+  CLI::App app{"quelmor"};
+  // The help text is quelmor's own (HelpText), shared with the single run.
+  app.set_help_flag();
+  app.allow_windows_style_options(false);
+  bool batch = false;
+  app.add_flag("-b,--batch", batch);
+  app.add_option("-o,--output-dir", options->outputDir);
+  app.add_flag("-r,--recursive", options->recursive);
+  app.add_flag("--trace", options->trace);
+  app.add_flag("--listing", options->listing);
+  app.add_option("-j,--jobs", options->jobs);
+  app.add_flag("-q,--quiet", options->quiet);
+  app.add_option("--report", options->report);
+  app.add_option("--files-from", options->filesFrom);
+  app.add_flag("-0", options->nulSeparated);
+  std::string format_list;
+  app.add_option("--format", format_list)->type_name("LIST");
+  app.add_flag("--dry-run", options->dryRun);
+  std::string names = "first";
+  app.add_option("--names", names);
+  app.add_flag("--skip-existing", options->skipExisting);
+  app.add_flag("--newer", options->newer);
+  app.add_option("--exclude", options->excludes);
+  app.add_flag("-h,--help", options->help);
+  app.add_flag("--version", options->version);
+  app.add_option("inputs", options->inputs);
+  std::vector<std::string> normalized = std::move(normalizer.options);
+  normalized.emplace_back("--");
+  normalized.insert(normalized.end(), normalizer.inputs.begin(), normalizer.inputs.end());
+  // CLI11 takes the arguments last first.
+  std::reverse(normalized.begin(), normalized.end());
+  try {
+    app.parse(normalized);
+  } catch (const CLI::ParseError&) {
+    // Every value was checked above: this is a fault of the program, not of the command line.
+    *error = "the command line could not be read";
+    return false;
+  }
+  if (app.count("--format") > 0 && !ParseOutputFormats(format_list, &options->formats, error)) {
+    return false;
+  }
+  if (names != "full" && names != "first") {
+    *error = "--names needs full or first, got " + names;
+    return false;
+  }
+  options->fullNames = names == "full";
+  if (options->nulSeparated && options->filesFrom.empty()) {
+    *error = "-0 separates the names of a --files-from list, and there is none";
+    return false;
+  }
+  if (!options->filesFrom.empty() && !options->help && !options->version &&
+      !ReadFileList(options->filesFrom, options->nulSeparated, &options->inputs, error)) {
+    return false;
+  }
+  if (options->inputs.empty() && options->filesFrom.empty() && !options->help &&
+      !options->version) {
+    *error = "no MODEL or FOLDER given";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quelmor
