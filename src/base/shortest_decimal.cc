@@ -127,13 +127,13 @@ char* Format(char* out, Number value) {
   // The fixed text: a whole number, the digits with a point among them, or zeros before them.
   const int fixed_length = point >= length ? point : point > 0 ? length + 1 : 2 - point + length;
   const int magnitude = std::abs(decimal.exponent);
-  const int scientific_length =
-      length + (length > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+  const int scientific_length = length + (length > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
   if (scientific_length < fixed_length) return Scientific(out, decimal);
   if (point >= length) {
     // A whole number is written exactly, all its digits, not the shortest ones and zeros.
     char text[kMostShortestDecimal * 12];
-    const int whole = std::snprintf(text, sizeof text, "%.0f", static_cast<double>(std::fabs(value)));
+    const int whole =
+        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(std::fabs(value)));
     return Put(out, text, whole);
   }
   if (point > 0) {

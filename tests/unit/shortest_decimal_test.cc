@@ -62,7 +62,8 @@ std::vector<Number> EdgeValues() {
                                 Number{0.3}};
   for (int power = Limits::min_exponent - Limits::digits; power <= Limits::max_exponent; ++power) {
     const Number two = std::ldexp(Number{1}, power);
-    for (const Number near : {two, std::nextafter(two, Number{0}), std::nextafter(two, Limits::max())}) {
+    for (const Number near :
+         {two, std::nextafter(two, Number{0}), std::nextafter(two, Limits::max())}) {
       values.push_back(near);
       values.push_back(-near);
     }
@@ -77,7 +78,8 @@ std::vector<Number> EdgeValues() {
 }
 
 TEST(ShortestDecimal, ByPrintfWritesWhatToCharsWritesForFloats) {
-  for (const float value : EdgeValues<float>()) ASSERT_EQ(ByPrintf(value), Standard(value)) << Standard(value);
+  for (const float value : EdgeValues<float>())
+    ASSERT_EQ(ByPrintf(value), Standard(value)) << Standard(value);
   std::mt19937 random(20261219);
   for (int i = 0; i < 100'000; ++i) {
     const auto value = FromBits<float>(static_cast<std::uint32_t>(random()));

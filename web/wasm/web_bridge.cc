@@ -4,7 +4,6 @@
 // and of the console listing are kept for the page to show, and the entities' counts and the
 // view's geometry are gathered as the drawing receives them.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "base/plain_text.h"
-#include "base/zero_bytes.h"
 #include "model/convert_model.h"
 #include "model/output_name.h"
+#include "output_tally.h"
 #include "view_geometry.h"
 #include "web_meshes.h"
 
@@ -31,14 +29,12 @@ void quelmor_js_write(int output, const char* data, std::size_t size);
 
 namespace {
 
-// Lines of the trace log and of the console listing kept for the page to show.
-constexpr std::size_t kPreviewLines = 1000;
-
 // The outputs by the number the page knows them by (quelmor_js_write's), and each one's key in
 // the page's results (read through quelmor_output_kind): the drawing, the trace log, the console
 // listing, and the meshes.
 enum Output : int { kDrawing, kTrace, kConsole, kStl, kGlb, kObj, kMtl, kOutputs };
-constexpr const char* kOutputKinds[kOutputs] = {"dxf", "trace", "console", "stl", "glb", "obj", "mtl"};
+constexpr const char* kOutputKinds[kOutputs] = {"dxf", "trace", "console", "stl",
+                                                "glb", "obj",   "mtl"};
 // Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
 // few, large pieces.
 constexpr std::size_t kOutputBuffer = 4 * 1024 * 1024;
@@ -49,58 +45,18 @@ constexpr const char* kEntityKindNames[quelmor::web::kEntityKinds] = {"LINE", "3
 static_assert(static_cast<std::size_t>(quelmor::EntityKind::kPolyline) + 1 ==
               quelmor::web::kEntityKinds);
 
-// One output as it goes by: its line count, and its text up to the end of its first lines.
-struct OutputTally {
-  int output = 0;
-  std::uint64_t lineEnds = 0;
-  bool openLine = false;  // bytes after the last line end
-  std::string preview{};
-};
-
-// The line ends in [data, end): eight bytes at a time, as the WebAssembly build does not
-// vectorise the plain count, and the console and trace outputs run to hundreds of MiB
-// (bench/RESULTS.md, "What changed, and what each step gave").
-std::uint64_t CountLineEnds(const char* data, const char* end) {
-  std::uint64_t count = 0;
-  if (quelmor::kPlainText) return static_cast<std::uint64_t>(std::count(data, end, '\n'));
-  for (; end - data >= 8; data += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data, sizeof word);
-    count += static_cast<std::uint64_t>(std::popcount(quelmor::BytesEqualTo(word, '\n')));
-  }
-  return count + static_cast<std::uint64_t>(std::count(data, end, '\n'));
-}
-
 bool TallyAndHand(void* context, const char* data, std::size_t size) {
-  auto& tally = *static_cast<OutputTally*>(context);
+  auto& tally = *static_cast<quelmor::web::OutputTally*>(context);
   if (size == 0) return true;
-  if (tally.output == kTrace || tally.output == kConsole) {
-    const char* end = data + size;
-    if (tally.lineEnds < kPreviewLines) {
-      // The preview ends just after its last line end.
-      const char* cut = data;
-      std::uint64_t ends = tally.lineEnds;
-      while (cut < end && ends < kPreviewLines) {
-        const void* next = std::memchr(cut, '\n', static_cast<std::size_t>(end - cut));
-        if (next == nullptr) {
-          cut = end;
-          break;
-        }
-        cut = static_cast<const char*>(next) + 1;
-        ++ends;
-      }
-      tally.preview.append(data, cut);
-    }
-    tally.lineEnds += CountLineEnds(data, end);
-    tally.openLine = data[size - 1] != '\n';
-  }
+  if (tally.output == kTrace || tally.output == kConsole) quelmor::web::Tally(tally, data, size);
   quelmor_js_write(tally.output, data, size);
   return true;
 }
 
 struct WebConversion {
-  OutputTally outputs[kOutputs] = {{.output = 0}, {.output = 1}, {.output = 2}, {.output = 3},
-                                   {.output = 4}, {.output = 5}, {.output = 6}};
+  quelmor::web::OutputTally outputs[kOutputs] = {{.output = 0}, {.output = 1}, {.output = 2},
+                                                 {.output = 3}, {.output = 4}, {.output = 5},
+                                                 {.output = 6}};
   quelmor::web::ViewGeometry view;
   quelmor::web::WebMeshes meshes;
   std::vector<double> layerTable;
@@ -144,8 +100,7 @@ WebConversion* quelmor_convert(double view_budget, const char* library) {
                                quelmor::web::ObserveInto(conversion->view));
   sinks.observer = quelmor::web::ObserveWebMeshes(meshes);
   conversion->outcome = quelmor::ConvertModel(model, sinks);
-  quelmor::web::FinishWebMeshes(meshes, sink(kGlb), sink(kObj), sink(kMtl), library,
-                                kOutputBuffer);
+  quelmor::web::FinishWebMeshes(meshes, sink(kGlb), sink(kObj), sink(kMtl), library, kOutputBuffer);
   return conversion.release();
 }
 
@@ -159,13 +114,13 @@ std::size_t quelmor_preview_size(const WebConversion* conversion, int output) {
 
 // Lines in the whole output, an open last line included.
 double quelmor_line_count(const WebConversion* conversion, int output) {
-  const OutputTally& tally = conversion->outputs[output];
+  const quelmor::web::OutputTally& tally = conversion->outputs[output];
   return static_cast<double>(tally.lineEnds + (tally.openLine ? 1 : 0));
 }
 
 // What the page shows of an output: its first this many lines (the whole of a shorter one).
 std::size_t quelmor_preview_lines() {
-  return kPreviewLines;
+  return quelmor::web::kPreviewLines;
 }
 
 // Segments and faces the view keeps at most unless the page names another budget.

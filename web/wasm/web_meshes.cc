@@ -30,8 +30,7 @@ std::string_view MeshGenerator() {
   return kGenerator;
 }
 
-void StartWebMeshes(WebMeshes& meshes, ByteSink stl, std::size_t buffer,
-                    EntityObserver passed_on) {
+void StartWebMeshes(WebMeshes& meshes, ByteSink stl, std::size_t buffer, EntityObserver passed_on) {
   meshes.model.keepLayers = true;
   meshes.passedOn = passed_on;
   meshes.stlWriter = MakeWriter(stl, buffer);
