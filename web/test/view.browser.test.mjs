@@ -144,13 +144,17 @@ test('the view\'s toolbar and keys: each action changes the picture, and fit bri
   const THREE = await import('three');
   const { GLTFLoader } = await import('three/examples/jsm/loaders/GLTFLoader.js');
   const { STLLoader } = await import('three/examples/jsm/loaders/STLLoader.js');
+  // The faces' triangles and their box (the GLB's lines are left out: the box is the faces').
   const checkShape = (object, what, { min, max } = facts) => {
     let triangles = 0;
+    const box = new THREE.Box3();
+    object.updateWorldMatrix(false, true);
     object.traverse((node) => {
-      if (node.isMesh) triangles += (node.geometry.index ?? node.geometry.attributes.position).count / 3;
+      if (!node.isMesh) return;
+      triangles += (node.geometry.index ?? node.geometry.attributes.position).count / 3;
+      box.expandByObject(node);
     });
     assert.equal(triangles, facts.triangles, `${what}: triangles`);
-    const box = new THREE.Box3().setFromObject(object);
     for (let axis = 0; axis < 3; ++axis) {
       assert.ok(Math.abs(box.min.getComponent(axis) - min[axis]) < 1e-3, `${what}: box min`);
       assert.ok(Math.abs(box.max.getComponent(axis) - max[axis]) < 1e-3, `${what}: box max`);
