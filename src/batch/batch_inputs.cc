@@ -45,7 +45,7 @@ void WalkFolder(const std::string& folder, const std::string& relative_dir, Walk
   }
   SortNames(names);
   for (const std::string& name : names) {
-    const std::string path = JoinPath(folder, name);
+    const std::string path = JoinPath(folder, name, SystemPathRules());
     const platform::PathInfo info = platform::QueryPath(path);
     const bool recursive = walk.recursive;
     if ((HasModelSuffix(name) || (recursive && info.kind == platform::PathKind::kFolder)) &&
@@ -87,15 +87,6 @@ bool KeyOf(const std::string& path, ModelKey* key) {
 
 }  // namespace
 
-bool HasModelSuffix(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string suffix = name.substr(name.size() - 4);
-  for (char& c : suffix) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return suffix == ".mdl";
-}
-
 std::string CannotOpenModel(const platform::PathInfo& info) {
   if (info.problem.empty() && info.kind == platform::PathKind::kOther) {
     return CannotOpen("not a regular file");
@@ -106,14 +97,6 @@ std::string CannotOpenModel(const platform::PathInfo& info) {
     return CannotOpen("no such file or directory");
   }
   return CannotOpen(info.problem);
-}
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (platform::kPathSeparators.find(folder.back()) != std::string_view::npos) {
-    return folder + name;
-  }
-  return folder + kSeparator + name;
 }
 
 FoundModels FindModels(const BatchOptions& options) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "batch/path_rules.h"
 #include "platform/platform.h"
 
 namespace quelmor {
@@ -34,12 +35,6 @@ FoundModels FindModels(const BatchOptions& options);
 // The line's text for a model that cannot be opened, with the cause when there is one: the path
 // out of reach, a link to nothing, or something that is no file ("not a regular file").
 std::string CannotOpenModel(const platform::PathInfo& info);
-
-// True when `name` ends in ".mdl", in any case.
-bool HasModelSuffix(const std::string& name);
-
-// `name` after `folder`, with a separator between them unless the folder ends in one.
-std::string JoinPath(const std::string& folder, const std::string& name);
 
 }  // namespace quelmor
 

@@ -41,12 +41,6 @@ std::vector<PlannedModel> PlanBatch(const BatchOptions& options, std::vector<std
 // The planned model that `path` is the model file or an output of, if any.
 const PlannedModel* FindInPlan(const std::vector<PlannedModel>& plan, const std::string& path);
 
-// The drawing of the model at `model_path`: beside it, or under `output_dir` + `relative_dir`;
-// the name rule of the single run applies to the model's file name, or with `full_names` its
-// whole name without its .mdl ("part.a.mdl" gives "part.a.dxf").
-std::string BatchDrawingName(const std::string& model_path, const std::string& output_dir,
-                             const std::string& relative_dir, bool full_names = false);
-
 }  // namespace quelmor
 
 #endif  // QUELMOR_BATCH_BATCH_PLAN_H_

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/platform.h"
+#include "platform/system_error_text.h"
 
 namespace quelmor::platform {
 
@@ -23,29 +23,18 @@ bool PathExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-namespace {
-
-// The system's words for an error, as a message goes on after a colon: "file name too long".
-std::string ProblemText(int error) {
-  std::string text = std::strerror(error);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
-  return text;
-}
-
-}  // namespace
-
 PathInfo QueryPath(const std::string& path) {
   PathInfo info;
   struct stat link;
   if (lstat(path.c_str(), &link) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) info.problem = ProblemText(errno);
+    if (errno != ENOENT && errno != ENOTDIR) info.problem = LastErrorText();
     return info;
   }
   info.isLink = S_ISLNK(link.st_mode);
   struct stat target = link;
   if (info.isLink && stat(path.c_str(), &target) != 0) {
     info.kind = PathKind::kOther;  // a link to nothing, or to what cannot be reached
-    info.problem = ProblemText(errno);
+    info.problem = LastErrorText();
     return info;
   }
   info.kind = S_ISREG(target.st_mode)   ? PathKind::kFile

@@ -4,6 +4,7 @@
 
 #include "platform/handles-win32.h"
 #include "platform/platform.h"
+#include "platform/system_error_text.h"
 #include "platform/wide_text.h"
 #include "platform/windows_wildcards.h"
 
@@ -38,28 +39,6 @@ bool PathExists(const std::string& path) {
   return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-namespace {
-
-// The words of the POSIX build for the errors that a path meets, so that a message reads the
-// same on every system; the number of any other.
-std::string ProblemText(DWORD error) {
-  switch (error) {
-    case ERROR_FILENAME_EXCED_RANGE:
-      return "file name too long";
-    case ERROR_ACCESS_DENIED:
-      return "permission denied";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return "no such file or directory";
-    case ERROR_INVALID_NAME:
-      return "invalid name";
-    default:
-      return "system error " + std::to_string(error);
-  }
-}
-
-}  // namespace
-
 PathInfo QueryPath(const std::string& path) {
   PathInfo info;
   const std::wstring wide = WidePath(path);
@@ -67,7 +46,7 @@ PathInfo QueryPath(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-      info.problem = ProblemText(error);
+      info.problem = LastErrorText();
     }
     return info;
   }
@@ -77,7 +56,7 @@ PathInfo QueryPath(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION about;
   if (handle == INVALID_HANDLE_VALUE) {
     info.kind = PathKind::kOther;
-    info.problem = ProblemText(GetLastError());
+    info.problem = LastErrorText();
     return info;
   }
   const bool known = GetFileInformationByHandle(handle, &about) != 0;

@@ -141,9 +141,9 @@ struct PathInfo {
   std::uint64_t fileId = 0;
   // When it was last written, in seconds since 1970-01-01 UTC (the epoch of system_clock).
   std::int64_t modifiedSeconds = 0;
-  // Why the path could not be looked up, or a link's target not reached, in the system's words
-  // ("file name too long", "permission denied", "no such file or directory" for a link to
-  // nothing); empty when it was, or when nothing is there.
+  // Why the path could not be looked up, or a link's target not reached, in the words of every
+  // other cause (LastErrorText: "file name too long", "permission denied", "no such file or
+  // directory" for a link to nothing); empty when it was, or when nothing is there.
   std::string problem;
 };
 PathInfo QueryPath(const std::string& path);
