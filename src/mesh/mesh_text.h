@@ -1,6 +1,7 @@
 // What the mesh writers share: the axes of the Y-up formats, and the numbers of the text ones,
-// the shortest decimal that reads back as the same value (std::to_chars, which looks at no
-// locale: the same bytes on every system; tests/unit/mesh_writers_test.cc compares its short
+// the shortest decimal that reads back as the same value (std::to_chars or, where the library
+// has none for floating point, its equal: base/shortest_decimal.h; neither looks at a locale: the
+// same bytes on every system; tests/unit/mesh_writers_test.cc compares its short
 // path for whole numbers with it).
 #ifndef QUELMOR_MESH_MESH_TEXT_H_
 #define QUELMOR_MESH_MESH_TEXT_H_
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "base/number_format.h"
+#include "base/shortest_decimal.h"
 #include "dxf/dxf_writer.h"
 
 namespace quelmor {
@@ -38,7 +40,7 @@ inline char* FormatNumber(char* out, float value) {
   // A whole number from the digits' table: the same text as std::to_chars gives it, in a
   // fraction of the time.
   if (IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
-  return std::to_chars(out, out + kMostNumber, value).ptr;
+  return ToChars(out, out + kMostNumber, value);
 }
 
 // Whether `value` is a whole number of the digits' table, a negative zero left out.
@@ -52,7 +54,7 @@ inline bool IsTabledWhole(double value) {
 inline char* FormatNumber(char* out, double value) {
   // The GLB's bounds: floats of the vertex lists, whole numbers, as doubles.
   if (IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
-  return std::to_chars(out, out + kMostNumber, value).ptr;
+  return ToChars(out, out + kMostNumber, value);
 }
 
 // The 1-based index of a vertex in an OBJ's `f` and `l` lines, at `out` with kMostNumber bytes of
@@ -60,7 +62,7 @@ inline char* FormatNumber(char* out, double value) {
 // benchmark): below 10,000 times its largest number, an index is written as two look-ups in
 // it, the digits of index / 10,000 and the last four digits from the entry of 10,000 + index %
 // 10,000 without its leading 1 (the digit tables of fmt, which write a number two digits at a
-// time, taken to four). The plain build (QUELMOR_PLAIN_TEXT) writes std::to_chars's text, the
+// time, taken to four). The plain build (QUELMOR_PLAIN_TEXT) writes the text of std::to_chars, the
 // same, as tests/unit/mesh_writers_test.cc checks.
 inline char* FormatIndex(char* out, std::uint64_t value) {
   constexpr std::uint64_t kSplit = 10000;

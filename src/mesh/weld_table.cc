@@ -11,10 +11,11 @@ inline constexpr std::size_t kFirstSlots = 32;
 void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
   const std::size_t size = table.slots.empty() ? kFirstSlots : 2 * table.slots.size();
   table.slots.assign(size, 0);
+  table.shift = 64;
+  for (std::size_t bits = size; bits > 1; bits /= 2) --table.shift;
   const std::size_t mask = size - 1;
-  const int shift = 64 - std::countr_zero(size);
   for (std::uint32_t index = 0; index < positions.size(); ++index) {
-    std::size_t at = Hash(StoredKey(positions[index]), shift);
+    std::size_t at = Hash(StoredKey(positions[index]), table.shift);
     while (table.slots[at] != 0) at = (at + 1) & mask;
     table.slots[at] = index + 1;
   }

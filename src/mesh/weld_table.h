@@ -7,7 +7,6 @@
 #ifndef QUELMOR_MESH_WELD_TABLE_H_
 #define QUELMOR_MESH_WELD_TABLE_H_
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,17 +46,21 @@ inline bool SamePoint(const EntityPoint& a, const EntityPoint& b) {
 
 namespace weld_detail {
 
-// -0 + 0 is +0: one key for both zeros.
+// -0 + 0 is +0: one key for both zeros. (Copied, not std::bit_cast, which the WebAssembly
+// build's library lacks.)
 inline WeldKey KeyOf(const EntityPoint& point) {
-  const std::uint64_t x = std::bit_cast<std::uint32_t>(point.x + 0.0F);
-  const std::uint64_t y = std::bit_cast<std::uint32_t>(point.y + 0.0F);
-  return {.xy = x | y << 32, .z = std::bit_cast<std::uint32_t>(point.z + 0.0F)};
+  const EntityPoint positive{point.x + 0.0F, point.y + 0.0F, point.z + 0.0F};
+  WeldKey key;
+  std::memcpy(&key.xy, &positive, 8);  // x in the low half, y in the high one
+  std::memcpy(&key.z, &positive.z, 4);
+  return key;
 }
 
 inline EntityPoint PointOf(const WeldKey& key) {
-  return {std::bit_cast<float>(static_cast<std::uint32_t>(key.xy)),
-          std::bit_cast<float>(static_cast<std::uint32_t>(key.xy >> 32)),
-          std::bit_cast<float>(key.z)};
+  EntityPoint point;
+  std::memcpy(&point, &key.xy, 8);
+  std::memcpy(&point.z, &key.z, 4);
+  return point;
 }
 
 // A stored position has positive zeros: its bits are its key.
@@ -99,9 +102,8 @@ inline std::uint32_t Weld(WeldTable& table, std::vector<EntityPoint>& positions,
   // the dense benchmark, mostly finds a free slot at once.
   if (2 * (std::size_t{count} + 1) > table.slots.size()) Grow(table, positions);
   const std::size_t mask = table.slots.size() - 1;
-  const int shift = 64 - std::countr_zero(table.slots.size());
   std::uint32_t* slots = table.slots.data();
-  for (std::size_t at = Hash(key, shift);; at = (at + 1) & mask) {
+  for (std::size_t at = Hash(key, table.shift);; at = (at + 1) & mask) {
     const std::uint32_t slot = slots[at];
     if (slot == 0) {
       positions.push_back(PointOf(key));
