@@ -22,9 +22,8 @@ void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
 }
 
 std::uint32_t PlainWeld(WeldTable& table, std::vector<EntityPoint>& positions, const WeldKey& key) {
-  if (table.plain == nullptr) table.plain = std::make_unique<PlainWeldMap>();
   const auto [found, added] =
-      table.plain->try_emplace(key, static_cast<std::uint32_t>(positions.size()));
+      table.plain.try_emplace(key, static_cast<std::uint32_t>(positions.size()));
   if (added) positions.push_back(PointOf(key));
   return found->second;
 }

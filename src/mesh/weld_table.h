@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -35,8 +34,9 @@ struct WeldKeyHash {
 using PlainWeldMap = std::unordered_map<WeldKey, std::uint32_t, WeldKeyHash>;
 
 struct WeldTable {
-  std::vector<std::uint32_t> slots;       // index + 1 of a position, 0 for a free slot
-  std::unique_ptr<PlainWeldMap> plain{};  // the plain rule's map, made when first needed
+  std::vector<std::uint32_t> slots;  // index + 1 of a position, 0 for a free slot
+  int shift = 0;                     // 64 less the bits of a slot's number
+  PlainWeldMap plain{};              // the plain rule's map
 };
 
 // Whether two points have equal coordinates (a negative zero equals zero).
@@ -48,19 +48,27 @@ namespace weld_detail {
 
 // -0 + 0 is +0: one key for both zeros. (Copied, not std::bit_cast, which the WebAssembly
 // build's library lacks.)
+inline std::uint32_t BitsOf(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, 4);
+  return bits;
+}
+
+inline float FloatOf(std::uint32_t bits) {
+  float value = 0;
+  std::memcpy(&value, &bits, 4);
+  return value;
+}
+
 inline WeldKey KeyOf(const EntityPoint& point) {
-  const EntityPoint positive{point.x + 0.0F, point.y + 0.0F, point.z + 0.0F};
-  WeldKey key;
-  std::memcpy(&key.xy, &positive, 8);  // x in the low half, y in the high one
-  std::memcpy(&key.z, &positive.z, 4);
-  return key;
+  const std::uint64_t x = BitsOf(point.x + 0.0F);
+  const std::uint64_t y = BitsOf(point.y + 0.0F);
+  return {.xy = x | y << 32, .z = BitsOf(point.z + 0.0F)};
 }
 
 inline EntityPoint PointOf(const WeldKey& key) {
-  EntityPoint point;
-  std::memcpy(&point, &key.xy, 8);
-  std::memcpy(&point.z, &key.z, 4);
-  return point;
+  return {FloatOf(static_cast<std::uint32_t>(key.xy)),
+          FloatOf(static_cast<std::uint32_t>(key.xy >> 32)), FloatOf(key.z)};
 }
 
 // A stored position has positive zeros: its bits are its key.
