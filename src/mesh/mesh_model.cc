@@ -25,8 +25,8 @@ void ReserveFirstRun(MeshLayer& layer) {
 
 // A layer's lists cut to their size when its first run of entities ends: most layers never come
 // back, and a vector grown by doubling holds a quarter more than it uses, on average. On the
-// 64 MiB dense benchmark this took the peak from 25 MiB over the GLB's size to 15 (bench/
-// RESULTS.md, "The meshes' fast paths"); a layer that comes back grows again as before.
+// 64 MiB dense benchmark this took 23 MiB off the peak (bench/RESULTS.md, "The meshes' fast
+// paths"); a layer that comes back grows again as before.
 void LeaveLayer(MeshLayer& layer) {
   if (layer.left) return;
   layer.left = true;
