@@ -6,7 +6,6 @@
 #ifndef QUELMOR_BATCH_BATCH_REPORT_H_
 #define QUELMOR_BATCH_BATCH_REPORT_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -22,7 +22,6 @@
 #include "io/atomic_output.h"
 #include "io/line_ends.h"
 #include "io/write_behind.h"
-#include "model/convert_model.h"
 #include "options/help_text.h"
 #include "platform/platform.h"
 #include "single/run_conversion.h"

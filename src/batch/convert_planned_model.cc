@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "batch/mesh_outputs.h"
 #include "io/file_streams.h"
 #include "io/write_behind.h"
 #include "model/convert_model.h"

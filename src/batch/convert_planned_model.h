@@ -10,9 +10,9 @@
 
 #include "batch/batch_plan.h"
 #include "batch/entity_counts.h"
-#include "batch/mesh_outputs.h"
 #include "io/atomic_output.h"
 #include "io/write_behind.h"
+#include "mesh/mesh_model.h"
 #include "model/convert_model.h"
 
 namespace quelmor {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <map>
 
-#include "batch/batch_inputs.h"
 #include "io/temporary_name.h"
 #include "platform/platform.h"
 

@@ -98,8 +98,7 @@ struct JsonOut {
   void Add(Number value) {
     char number[kMostNumber];
     Add(std::string_view(
-        number,
-        static_cast<std::size_t>(std::to_chars(number, number + kMostNumber, value).ptr - number)));
+        number, static_cast<std::size_t>(ToChars(number, number + kMostNumber, value) - number)));
   }
 };
 

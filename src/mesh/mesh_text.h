@@ -1,6 +1,7 @@
 // What the mesh writers share: the axes of the Y-up formats, and the numbers of the text ones,
-// the shortest decimal that reads back as the same value (std::to_chars, which looks at no
-// locale: the same bytes on every system; tests/unit/mesh_writers_test.cc compares its short
+// the shortest decimal that reads back as the same value (std::to_chars or, where the library
+// has none for floating point, its equal: base/shortest_decimal.h; neither looks at a locale: the
+// same bytes on every system; tests/unit/mesh_writers_test.cc compares its short
 // path for whole numbers with it).
 #ifndef QUELMOR_MESH_MESH_TEXT_H_
 #define QUELMOR_MESH_MESH_TEXT_H_
@@ -10,6 +11,7 @@
 #include <cstddef>
 
 #include "base/number_format.h"
+#include "base/shortest_decimal.h"
 #include "dxf/dxf_writer.h"
 
 namespace quelmor {
@@ -36,11 +38,11 @@ inline char* FormatNumber(char* out, float value) {
   // A whole number from the digits' table: the same text as std::to_chars gives it, in a
   // fraction of the time.
   if (IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
-  return std::to_chars(out, out + kMostNumber, value).ptr;
+  return ToChars(out, out + kMostNumber, value);
 }
 
 inline char* FormatNumber(char* out, double value) {
-  return std::to_chars(out, out + kMostNumber, value).ptr;
+  return ToChars(out, out + kMostNumber, value);
 }
 
 }  // namespace quelmor

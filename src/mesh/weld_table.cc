@@ -1,6 +1,5 @@
 #include "mesh/weld_table.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -11,7 +10,12 @@ namespace {
 inline constexpr std::size_t kFirstSlots = 16;
 
 std::uint32_t Bits(float value) {
-  return std::bit_cast<std::uint32_t>(value + 0.0F);  // -0 + 0 is +0: one key for both zeros
+  // -0 + 0 is +0: one key for both zeros. (Not std::bit_cast, which the WebAssembly build's
+  // library lacks.)
+  const float positive = value + 0.0F;
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &positive, sizeof bits);
+  return bits;
 }
 
 std::size_t Hash(const EntityPoint& point) {

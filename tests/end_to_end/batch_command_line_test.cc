@@ -49,7 +49,7 @@ void ExpectRefused(const std::vector<std::string>& arguments, const std::string&
   for (const char* phrase : {"not in range", "was not expected", "required", "Value ", "++"}) {
     EXPECT_EQ(run.errors.find(phrase), std::string::npos) << named << run.errors;
   }
-  EXPECT_EQ(FileTree(dir.path()), before) << named;
+  EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "") << named;
 }
 
 TEST(BatchCommandLine, AValueIsNeverAnOptionNorEmptyNorOutOfItsRange) {
@@ -114,7 +114,7 @@ TEST(BatchCommandLine, AReportNeverReplacesAFileThatIsNotAnEarlierReport) {
   const RunResult linked = RunConverter(dir.path(), {"--report", "link.json", "m.mdl"});
   EXPECT_EQ(linked.status, 2);
   EXPECT_NE(linked.errors.find("is not a report"), std::string::npos) << linked.errors;
-  EXPECT_EQ(FileTree(dir.path()), before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "");
   fs::create_symlink("/dev/null", dir.path() / "null.json");
   const RunResult device = RunConverter(dir.path(), {"--report", "null.json", "m.mdl"});
   EXPECT_EQ(device.status, 2);
@@ -171,7 +171,7 @@ TEST(BatchCommandLine, AMisspeltOptionKeepsTheUsageMessageAndNamesTheNearestOpti
     EXPECT_EQ(run.status, 1) << arguments[0];
     EXPECT_EQ(run.console, "Usage QUELMOR file.MDL\r\n") << arguments[0];
     EXPECT_EQ(run.errors, hint.empty() ? "" : hint + ConverterLineEnd()) << arguments[0];
-    EXPECT_EQ(FileTree(dir.path()), before) << arguments[0];
+    EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "") << arguments[0];
   }
   // One argument that names no file: the single run's message, its line on standard error,
   // and the hint after it.

@@ -56,7 +56,7 @@ TEST(BatchControls, ADryRunPrintsThePlanAndWritesNothing) {
           "missing.mdl: cannot open inputfile: no such file or directory",
           "dry run, nothing written: 5 models: 2 to convert, 1 failing, 2 refused, 0 "
           "skipped"}));
-  EXPECT_EQ(FileTree(dir.path()), before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "");
 
   // A plan without a fault: status 0, and still nothing written.
   const RunResult clean = RunConverter(dir.path(), {"--dry-run", NativePath("in/a.mdl")});
@@ -66,7 +66,7 @@ TEST(BatchControls, ADryRunPrintsThePlanAndWritesNothing) {
                 NativePath("in/a.mdl") + " -> " + NativePath("in/a.dxf") + ": would be converted",
                 "dry run, nothing written: 1 model: 1 to convert, 0 failing, 0 refused, 0 "
                 "skipped"}));
-  EXPECT_EQ(FileTree(dir.path()), before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "");
 }
 
 // --names full: the whole file name without its .mdl, in any case, names every output kind,

@@ -87,7 +87,7 @@ TEST(BatchMeshes, EachFormatAskedForIsWrittenWithTheWritersBytes) {
         expected[c.folder + name + "." + kind] = bytes.at(kind);
       }
     }
-    EXPECT_EQ(FileTree(dir.path()), expected);
+    EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), expected), "");
   }
 }
 

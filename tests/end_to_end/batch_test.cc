@@ -186,7 +186,7 @@ TEST(Batch, WritesExactlyTheSingleRunsOutputsWhereAsked) {
         expected[name + ".listing.txt"] = single[variant].console;
       }
     }
-    EXPECT_EQ(FileTree(dir.path()), expected) << c.name;
+    EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), expected), "") << c.name;
   }
 }
 
@@ -309,7 +309,7 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
         line.ends_with(": " + NativePath("out/sub/") + (ConverterIsForWindows() ? "\r" : "")))
         << line;
   }
-  EXPECT_EQ(FileTree(dir.path()), before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "");
   fs::remove_all(dir.path() / "in");
   fs::remove_all(dir.path() / "out");
   before = FileTree(dir.path());
@@ -332,7 +332,7 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
                    "b.mdl -> b.dxf: cannot open outputfile: is a folder: b.Dbg.txt",
                    "c.mdl -> c.dxf: cannot open outputfile: is a folder: c.listing.txt",
                    TotalsLine(0, 3, 0, {})}));
-  EXPECT_EQ(FileTree(taken.path()), taken_before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(taken.path()), taken_before), "");
 
   if (!ConverterIsTheBuildsOwn()) return;  // the file size limit binds the native binary only
   // A disk that fills up: the drawing of a is written in full, then b's writing fails.
@@ -345,14 +345,14 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   EXPECT_EQ(full.console,
             Lines({"b.mdl -> b.dxf: cannot write outputfile: file too large: b.dxf"}));
   before["a.dxf"] = a.dxf;
-  EXPECT_EQ(FileTree(dir.path()), before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "");
   // The totals count the entities of the drawings put in place, not those of b's lost one.
   const RunResult totals = RunConverter(dir.path(), {"-j", "1", "a.mdl", "b.mdl"},
                                         {.fileSizeLimit = static_cast<long>(a.dxf.size())});
   EXPECT_EQ(totals.console, Lines({"a.mdl -> a.dxf: " + CountsOf(Model(0)),
                                    "b.mdl -> b.dxf: cannot write outputfile: file too large: b.dxf",
                                    TotalsLine(1, 1, 0, {0})}));
-  EXPECT_EQ(FileTree(dir.path()), before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "");
   // The same for a large model, whose drawing a thread of its own writes: the failure is seen
   // after the conversion has gone on, and the older drawing stays.
   ScratchDir large;
@@ -364,7 +364,7 @@ TEST(Batch, FailedOutputsLeaveNothingBehindAndExistingDrawingsWhole) {
   EXPECT_EQ(large_full.status, 1);
   EXPECT_EQ(large_full.console,
             Lines({"big.mdl -> big.dxf: cannot write outputfile: file too large: big.dxf"}));
-  EXPECT_EQ(FileTree(large.path()), large_before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(large.path()), large_before), "");
 }
 
 // A read-only output folder, for a user whom its permissions bind (as root: the user nobody).
@@ -388,7 +388,7 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.console,
             Lines({"a.mdl -> out/a.dxf: cannot open outputfile: permission denied: out/a.dxf"}));
-  EXPECT_EQ(FileTree(dir.path()), before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "");
 
   // A read-only drawing in a folder that may be written: kept, as the single run cannot open
   // it either, and none of the model's outputs is begun.
@@ -404,7 +404,7 @@ TEST(Batch, AReadOnlyOutputFolderGetsNoFile) {
   EXPECT_EQ(protected_run.status, 1);
   EXPECT_EQ(protected_run.console,
             Lines({"a.mdl -> a.dxf: cannot open outputfile: permission denied: a.dxf"}));
-  EXPECT_EQ(FileTree(kept.path()), kept_before);
+  EXPECT_EQ(FileTreeDifferences(FileTree(kept.path()), kept_before), "");
 }
 
 // A drawing replaced by a new one keeps the permissions it had, as the single run, which
@@ -543,7 +543,7 @@ TEST(Batch, TheNumberOfJobsChangesNothingPrintedOrWritten) {
   EXPECT_EQ(sequential.status, 0);
   EXPECT_EQ(parallel.status, 0);
   EXPECT_EQ(sequential.console, parallel.console);
-  EXPECT_EQ(FileTree(one.path()), FileTree(eight.path()));
+  EXPECT_EQ(FileTreeDifferences(FileTree(one.path()), FileTree(eight.path())), "");
 }
 
 // A wrong command line: status 2, one line on standard error naming the option and pointing to
@@ -575,14 +575,8 @@ TEST(Batch, AWrongCommandLineIsRefusedWithStatusTwo) {
   const RunResult usage = RunConverter(dir.path(), {"a.mdl", "a.mdl"});
   EXPECT_EQ(usage.status, 1);
   EXPECT_EQ(usage.console, "Usage QUELMOR file.MDL\r\n");
-  // One argument that looks like an option and names nothing: the single run's message, and a
-  // hint on standard error.
-  const RunResult misspelt = RunConverter(dir.path(), {"--recurse"});
-  EXPECT_EQ(misspelt.status, 1);
-  EXPECT_EQ(misspelt.console, "cannot open inputfile\r\n");
-  EXPECT_EQ(misspelt.errors,
-            "quelmor: no file named --recurse exists; quelmor --help lists the options" +
-                ConverterLineEnd() + "quelmor: did you mean --recursive?" + ConverterLineEnd());
+  // A lone argument that looks like an option and names nothing is the single run's, with a
+  // hint: BatchCommandLine.AMisspeltOptionKeepsTheUsageMessageAndNamesTheNearestOption.
 }
 
 // Ctrl+C (or SIGTERM, a hang-up, Ctrl+\, or any other signal that ends a process) in the middle

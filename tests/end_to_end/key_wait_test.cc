@@ -138,7 +138,10 @@ bool StillRunning(pid_t child) {
   return waitpid(child, &status, WNOHANG) == 0;
 }
 
-void ExpectSameMode(const termios& before, const termios& after, const std::string& name) {
+// The terminal's mode now, field by field, is the mode it had `before` the run.
+void ExpectModeAsBefore(int slave, const termios& before, const std::string& name) {
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0) << name;
   EXPECT_EQ(after.c_iflag, before.c_iflag) << name << ": c_iflag";
   EXPECT_EQ(after.c_oflag, before.c_oflag) << name << ": c_oflag";
   EXPECT_EQ(after.c_cflag, before.c_cflag) << name << ": c_cflag";
@@ -196,9 +199,7 @@ TEST(KeyWait, AFailingRunShowsItsMessageAndWaitsForOneKeyWithoutEcho) {
     int unread = -1;
     ASSERT_EQ(ioctl(t.slave, FIONREAD, &unread), 0);
     EXPECT_EQ(unread, 0) << k.name << ": left unread for the shell";
-    termios after{};
-    ASSERT_EQ(tcgetattr(t.slave, &after), 0);
-    ExpectSameMode(before, after, k.name);
+    ExpectModeAsBefore(t.slave, before, k.name);
     close(t.master);
     close(t.slave);
   }
@@ -278,9 +279,7 @@ TEST(KeyWait, ASignalDuringTheWaitEndsTheRunWithTheTerminalRestored) {
     EXPECT_FALSE(hung) << name;
     EXPECT_TRUE(WIFSIGNALED(status)) << name;
     EXPECT_EQ(WIFSIGNALED(status) ? WTERMSIG(status) : 0, sig) << name;
-    termios after{};
-    ASSERT_EQ(tcgetattr(t.slave, &after), 0);
-    ExpectSameMode(before, after, name);
+    ExpectModeAsBefore(t.slave, before, name);
     close(t.master);
     close(t.slave);
   }
@@ -312,9 +311,7 @@ TEST(KeyWait, QuelmorNoWaitSkipsTheWait) {
     const int status = StatusAfterExit(child, &hung);
     EXPECT_FALSE(hung) << name << (c.waits ? ": the key did not end the wait" : ": it waited");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << name;
-    termios after{};
-    ASSERT_EQ(tcgetattr(t.slave, &after), 0);
-    ExpectSameMode(before, after, name);
+    ExpectModeAsBefore(t.slave, before, name);
     close(t.master);
     close(t.slave);
   }
@@ -354,9 +351,7 @@ TEST(KeyWait, TheOptionsNeverWait) {
     const std::string shown = ReadTerminal(t.master, 100ms);
     const std::string first = std::string(option) == "--version" ? "quelmor " : "Usage: quelmor";
     EXPECT_EQ(shown.substr(0, first.size()), first) << option;
-    termios after{};
-    ASSERT_EQ(tcgetattr(t.slave, &after), 0);
-    ExpectSameMode(before, after, option);
+    ExpectModeAsBefore(t.slave, before, option);
     close(t.master);
     close(t.slave);
   }

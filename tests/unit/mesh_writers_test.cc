@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "memory_io.h"
-#include "mesh/glb_writer.h"
 #include "mesh/layer_colour.h"
 #include "mesh/mesh_model.h"
 #include "mesh/mesh_text.h"

@@ -52,15 +52,20 @@ printf '@cmd /c ""%%DROP_KIT%%\\quelmor-batch.cmd" %%DROP_ARGUMENTS%%"\r\n' >"$w
 export DROP_KIT
 DROP_KIT=$(windows_path "$kit")
 
-drop() {  # out-prefix keys arguments...
-  local out=$1 keys=$2
-  shift 2
+# The dropped names for the batch files' %DROP_ARGUMENTS%: each quoted, as Explorer quotes a name
+# with a blank.
+drop_arguments() {  # arguments...
   DROP_ARGUMENTS=
   local argument
   for argument in "$@"; do
     DROP_ARGUMENTS+="${DROP_ARGUMENTS:+ }\"$argument\""
   done
   export DROP_ARGUMENTS
+}
+drop() {  # out-prefix keys arguments...
+  local out=$1 keys=$2
+  shift 2
+  drop_arguments "$@"
   (cd "$work/elsewhere" &&
     printf '%b' "$keys" | timeout -k 5 "$limit" "$loader" cmd /c drop.cmd >"$out.stdout" 2>"$out.stderr")
   echo $? >"$out.status"
@@ -105,12 +110,7 @@ DROP_TEMP=$(windows_path "$work/temp")
 direct() {  # out-prefix arguments...
   local out=$1
   shift
-  DROP_ARGUMENTS=
-  local argument
-  for argument in "$@"; do
-    DROP_ARGUMENTS+="${DROP_ARGUMENTS:+ }\"$argument\""
-  done
-  export DROP_ARGUMENTS
+  drop_arguments "$@"
   (cd "$work/elsewhere" &&
     timeout -k 5 "$limit" script -qec "$loader cmd /c direct.cmd" /dev/null </dev/null \
       >"$out.stdout" 2>"$out.stderr")

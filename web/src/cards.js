@@ -20,6 +20,7 @@ export function newJob(file, { results, rows, open, previews }) {
   cancel.setAttribute('aria-label', `Cancel ${name}`);
   const message = element('p', { className: 'message' });
   const links = element('p', { className: 'outputs' });
+  const meshLinks = element('p', { className: 'outputs meshes', hidden: true }, 'Meshes for 3D tools: ');
   const details = element('details', { className: 'details', open });
   details.append(element('summary', {}, `Counts, trace log and console of ${name}`));
   card.append(
@@ -27,6 +28,7 @@ export function newJob(file, { results, rows, open, previews }) {
     element('div', { className: 'progress' }, progress, ' ', status, ' ', cancel),
     message,
     links,
+    meshLinks,
     details,
   );
   results.append(card);
@@ -40,7 +42,7 @@ export function newJob(file, { results, rows, open, previews }) {
     drawingCell, element('td', {}, showButton));
   rows.append(row);
   const job = {
-    file, card, row, stateCell, timeCell, drawingCell, showButton, progress, status, cancel, message, links, details,
+    file, card, row, stateCell, timeCell, drawingCell, showButton, progress, status, cancel, message, links, meshLinks, details,
     state: null, outputs: null, urls: [], shown: null, chosen: performance.now(), previews,
   };
   setState(job, 'waiting');
@@ -118,6 +120,7 @@ export function showDone(job, data, pageMilliseconds) {
   card.dataset.pageMilliseconds = pageMilliseconds;
   card.dataset.wasmBytes = data.memoryBytes;
   job.inMemory = data.inMemory;
+  job.meshes = data.meshes;
   addOutputLinks(job, data.outputs);
 
   const { primitives, shownPrimitives } = data.view;

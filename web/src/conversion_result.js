@@ -1,11 +1,24 @@
 // What the converter's worker takes out of a finished conversion for the page: the outputs (their
-// names, Blobs, sizes, line counts and first lines), the counts by kind and layer, and the view's
-// geometry, a piece at a time.
+// names, Blobs, sizes, and of the trace log and console listing their line counts and first
+// lines), the counts by kind and layer, the meshes' counts, and the view's geometry, a piece at a
+// time.
 
-// The outputs' keys in the results, by the number the converter hands each output under.
+// The outputs' kinds by their place in the converter (the drawing "dxf", "trace", "console", and
+// the meshes "stl", "glb", "obj", "mtl").
 export function outputKinds(quelmor) {
-  return Array.from({ length: quelmor._quelmor_outputs() }, (_, output) =>
-    quelmor.UTF8ToString(quelmor._quelmor_output_kind(output)));
+  return Array.from({ length: quelmor._quelmor_outputs() }, (_, output) => quelmor.UTF8ToString(quelmor._quelmor_output_kind(output)));
+}
+
+// The outputs with the bytes that go before their own, as [place, bytes], copied out of the
+// converter's memory.
+export function outputHeads(quelmor, conversion, kinds) {
+  const heads = [];
+  kinds.forEach((kind, output) => {
+    const size = quelmor._quelmor_output_head_size(output);
+    const at = quelmor._quelmor_output_head(conversion, output);
+    if (size > 0) heads.push([output, quelmor.HEAPU8.slice(at, at + size)]);
+  });
+  return heads;
 }
 
 function text(quelmor, pointer, size) {
@@ -19,16 +32,16 @@ function takeString(quelmor, pointer) {
   return value;
 }
 
-// The outputs' names: the drawing's as the command line derives it from the model's name, the
-// trace log's as a single run writes it, and the console listing's as the batch mode writes it,
-// the drawing's name with .listing.txt for .dxf.
-function outputNames(quelmor, modelName) {
+// The outputs' names by kind, as the command line gives them for the model's name (the bridge's
+// quelmor_output_name).
+export function outputNames(quelmor, modelName) {
   const nameBytes = quelmor.lengthBytesUTF8(modelName) + 1;
   const nameIn = quelmor._malloc(nameBytes);
   quelmor.stringToUTF8(modelName, nameIn, nameBytes);
-  const dxf = takeString(quelmor, quelmor._quelmor_output_name(nameIn));
+  const names = Object.fromEntries(outputKinds(quelmor).map((kind, output) =>
+    [kind, takeString(quelmor, quelmor._quelmor_output_name(nameIn, output))]));
   quelmor._free(nameIn);
-  return { dxf, trace: 'Dbg.txt', console: `${dxf.replace(/\.dxf$/, '')}.listing.txt` };
+  return names;
 }
 
 // The counts by kind and layer, exact, as a table of numbers, a layer's name and then its count
@@ -49,15 +62,15 @@ function countsOf(quelmor, conversion) {
   };
 }
 
-// The fields of the page's `done` message but its id and times: the outputs as the keeper made
-// them (`blobs`) with the sizes handed to it, the counts, and where a model's records can be.
-export function resultOf(quelmor, conversion, { name, blobs, sizes }) {
-  const names = outputNames(quelmor, name);
+// The fields of the page's `done` message but its id and times: the outputs (by kind, named
+// `names`) as the keeper made them (`blobs`, by place) with the sizes handed to it, and the
+// counts.
+export function resultOf(quelmor, conversion, { names, blobs, sizes }) {
   const previewLines = quelmor._quelmor_preview_lines();
   const outputs = {};
   outputKinds(quelmor).forEach((output, index) => {
     const entry = { name: names[output], blob: blobs[index], size: sizes[index] };
-    if (output !== 'dxf') {
+    if (output === 'trace' || output === 'console') {
       entry.lines = quelmor._quelmor_line_count(conversion, index);
       entry.previewLines = Math.min(entry.lines, previewLines);
       entry.preview = text(
@@ -72,6 +85,13 @@ export function resultOf(quelmor, conversion, { name, blobs, sizes }) {
   return {
     outputs,
     view,
+    meshes: {
+      triangles: quelmor._quelmor_mesh_triangles(conversion, 1),
+      trianglesDropped: quelmor._quelmor_mesh_triangles(conversion, 0),
+      segments: quelmor._quelmor_mesh_segments(conversion, 1),
+      segmentsDropped: quelmor._quelmor_mesh_segments(conversion, 0),
+      glbFits: quelmor._quelmor_glb_fits(conversion) === 1,
+    },
     unrecognised: quelmor._quelmor_unrecognised_positions(conversion),
     records: quelmor._quelmor_records(conversion),
     scanStart: quelmor._quelmor_scan_start(),

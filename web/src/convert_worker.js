@@ -1,5 +1,6 @@
 // Converts model files with the WebAssembly converter, one after another. The file is read in
-// pieces, the next one while the converter works on the current one, and the outputs go in a few
+// pieces, the next one while the converter works on the current one, and the outputs (the
+// drawing, the trace log, the console listing and the meshes, made in the same pass) go in a few
 // buffers that circulate between this worker and a second one that keeps them (output_worker.js:
 // as Blobs, and past the page's budget for those in files of the page's storage), so that the
 // worker's memory stays the same whatever the file's size. When the converter would wait (the
@@ -9,7 +10,7 @@
 import createQuelmor from 'quelmor-wasm/quelmor.mjs';
 import wasmFile from 'quelmor-wasm/quelmor.wasm';
 import { fromConverter, fromKeeper, toConverter, toKeeper } from './messages.js';
-import { outputKinds, resultOf, sendGeometry } from './conversion_result.js';
+import { outputHeads, outputKinds, outputNames, resultOf, sendGeometry } from './conversion_result.js';
 
 const kProgressMilliseconds = 50;
 // The file is read in pieces of this size, one ahead of the converter; each is released as
@@ -40,8 +41,17 @@ keeper.onmessage = fromKeeper.receiver({
   },
 });
 
-function convertNow(quelmor, viewBudget = 0) {
-  return quelmor.ccall('quelmor_convert', 'number', ['number'], [viewBudget], { async: true });
+// Converts the model the reader stands on; `library` is the name of its meshes' MTL, which their
+// OBJ names. The name is held in the converter's memory until the conversion ends.
+async function convertNow(quelmor, viewBudget = 0, library = '') {
+  const bytes = quelmor.lengthBytesUTF8(library) + 1;
+  const name = quelmor._malloc(bytes);
+  quelmor.stringToUTF8(library, name, bytes);
+  try {
+    return await quelmor.ccall('quelmor_convert', 'number', ['number', 'number'], [viewBudget, name], { async: true });
+  } finally {
+    quelmor._free(name);
+  }
 }
 
 // One converter for the worker's life, run on a stretch of bytes that start no record before
@@ -84,6 +94,7 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
   });
   outputsFailed = failed;
   const kinds = outputKinds(quelmor);
+  const names = outputNames(quelmor, file.name);
   toKeeper.post(keeper, 'begin', { folder, memoryLeft, outputs: kinds });
   let offset = 0;
   let lastProgress = performance.now();
@@ -169,18 +180,20 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
 
   const started = performance.now();
   const budget = viewBudget ?? quelmor._quelmor_view_budget();
-  const conversion = await Promise.race([convertNow(quelmor, budget), failure]);
+  const conversion = await Promise.race([convertNow(quelmor, budget, names.mtl), failure]);
   const milliseconds = performance.now() - started;
   release(current);
   release(next);
+  const heads = outputHeads(quelmor, conversion, kinds);
+  for (const [output, bytes] of heads) sizes[output] += bytes.length;
   const { blobs, inMemory } = await Promise.race([
     new Promise((resolve) => {
       outputsArrived = resolve;
-      toKeeper.post(keeper, 'end');
+      toKeeper.post(keeper, 'end', { heads }, heads.map(([, bytes]) => bytes.buffer));
     }),
     failure,
   ]);
-  const result = resultOf(quelmor, conversion, { name: file.name, blobs, sizes });
+  const result = resultOf(quelmor, conversion, { names, blobs, sizes });
   fromConverter.post(self, 'done', { id, milliseconds, size: file.size, inMemory, ...result }, [result.view.layerTable.buffer]);
   // The view's geometry after the outputs, which are then ready the sooner: copying it out of
   // the converter's memory takes a while for a large drawing (bench/RESULTS.md, "the view's

@@ -8,10 +8,26 @@ import { announce, describeBytes, element } from './dom.js';
 // cannot fill that storage, and whose probes would cost the page's thread time for every file.
 const kProbeFromBytes = 1024 * 1024;
 
-// The links to the converter's outputs ({ dxf, trace, console }, each with its name, Blob and
-// size); job.outputs keeps them for the zip.
+// The meshes among the outputs, by kind: the OBJ goes with its MTL.
+export const kMeshKinds = ['glb', 'obj', 'mtl', 'stl'];
+
+// Why a mesh of the job (`kind`) holds nothing, or '' when it holds the drawing's geometry: an
+// STL of no triangle (STL holds faces only), a GLB too large for the format.
+export function meshReason(job, kind) {
+  const { meshes } = job;
+  if (kind === 'stl' && meshes.triangles === 0) {
+    return `No triangle for the STL: the drawing has no face${meshes.trianglesDropped > 0 ? ' with three distinct corners' : ''}, ` +
+      'and STL holds faces only.';
+  }
+  if (kind === 'glb' && !meshes.glbFits) return 'No GLB: the meshes are larger than a GLB can hold (4 GiB).';
+  return '';
+}
+
+// The links to the converter's outputs (by kind, each with its name, Blob and size), the meshes'
+// on a line of their own; job.outputs keeps them for the zip and the view's exports.
 export function addOutputLinks(job, outputs) {
   job.outputs = {};
+  job.meshLinks.hidden = false;
   for (const [output, { name, blob, size }] of Object.entries(outputs)) {
     const url = URL.createObjectURL(blob);
     job.urls.push(url);
@@ -19,14 +35,17 @@ export function addOutputLinks(job, outputs) {
     const link = element('a', { href: url, download: name, dataset: { output } });
     link.textContent = `${name} (${describeBytes(size)})`;
     link.setAttribute('aria-label', `Download ${name} of ${job.file.name} (${describeBytes(size)})`);
-    job.links.append(link);
+    const mesh = kMeshKinds.includes(output);
+    (mesh ? job.meshLinks : job.links).append(link);
+    const reason = mesh ? meshReason(job, output) : '';
+    if (reason) link.after(element('span', { className: 'mesh-reason' }, reason));
   }
 }
 
 export async function probeOutputs(job) {
   const lost = [];
   let reason = '';
-  for (const link of job.links.querySelectorAll('a[data-output]')) {
+  for (const link of job.card.querySelectorAll('a[data-output]')) {
     const output = job.outputs?.[link.dataset.output];
     if (!output || output.blob.size < kProbeFromBytes) continue;
     try {

@@ -1,8 +1,8 @@
 // The page: takes model files from the file input or a drop, converts them one after another,
 // in the converter's worker (queue.js), and shows for each its state in the list of files, its
 // entity counts (from the converter), the first lines of its trace log and console listing, and
-// the three outputs to download (cards.js); Download all makes their zip (zip.js); the view
-// shows the file last finished or chosen (view_panel.js).
+// the outputs to download, its meshes among them (cards.js); Download all makes their zip
+// (zip.js); the view shows the file last finished or chosen (view_panel.js).
 import { newJob, removeCard, showCancelled, showDone, showFailed, showProgress, showStarted } from './cards.js';
 import { announce, describeBytes } from './dom.js';
 import { releaseOutputs } from './downloads.js';
@@ -40,6 +40,7 @@ const filter = byId('list-filter');
 const storageLine = byId('storage');
 const rows = list.querySelector('tbody');
 const allButton = byId('all');
+const zipMeshes = byId('zip-meshes');
 const cancelAllButton = byId('cancel-all');
 const clearButton = byId('clear');
 const canvas = byId('view');
@@ -88,6 +89,7 @@ function updateControls() {
   clearButton.hidden = jobs.length === 0;
   filesSection.hidden = jobs.length === 0;
   allButton.hidden = !jobs.some((job) => job.outputs);
+  zipMeshes.hidden = allButton.hidden;
   const summary = statusSummary(status, jobs);
   list.caption.textContent = jobs.length > 0 ? `Files: ${summary}` : 'Files';
   const folded = moreCards.querySelectorAll(':scope > article').length;
@@ -160,8 +162,16 @@ function clearList() {
   updateControls();
 }
 
+// The zip holds every drawing with its trace log and console listing, and the meshes chosen (an
+// OBJ with its MTL).
+function zipKinds() {
+  const chosen = [...zipMeshes.querySelectorAll('input:checked')].map((box) => box.value);
+  return ['dxf', 'trace', 'console', ...chosen.flatMap((kind) => (kind === 'obj' ? ['obj', 'mtl'] : [kind]))];
+}
+
+zipMeshes.addEventListener('change', () => invalidateZip(zip));
 allButton.addEventListener('click', () => {
-  buildZip(zip, queue.jobs).catch((error) => {
+  buildZip(zip, queue.jobs, zipKinds()).catch((error) => {
     zip.status.textContent = `The zip could not be made: ${error}`;
   });
 });
@@ -175,7 +185,7 @@ cancelAllButton.addEventListener('click', () => {
   announce('All conversions cancelled.');
 });
 clearButton.addEventListener('click', clearList);
-setUpViewTools(byId('view-tools'), panel);
+setUpViewTools(byId('view-tools'), panel, byId('export-note'));
 setUpTheme(byId('theme'));
 
 byId('files').addEventListener('change', (event) => {

@@ -45,15 +45,16 @@ export const toConverter = channel('to the converter', {
 });
 
 // The converter's worker to the page, about the file of `id`: its conversion has started, has
-// read `scanned` of `size` bytes, is done (the outputs, the counts and what the view keeps of
-// them, in `view`; where the scan starts and the shortest file that can hold a record, for a
-// file without records), a piece of the view's geometry, the view's geometry all sent, or
-// failed. `ready`: the converter is loaded.
+// read `scanned` of `size` bytes, is done (the outputs by kind, the counts and what the view keeps
+// of them, in `view`, the meshes' counts; where the scan starts and the shortest file that can
+// hold a record, for a file without records), a piece of the view's geometry, the view's
+// geometry all sent, or failed. `ready`: the converter is loaded.
 export const fromConverter = channel('from the converter', {
   ready: [],
   started: ['id'],
   progress: ['id', 'scanned', 'size'],
-  done: ['id', 'milliseconds', 'size', 'outputs', 'view', 'unrecognised', 'records', 'scanStart', 'shortestModel', 'inMemory', 'memoryBytes'],
+  done: ['id', 'milliseconds', 'size', 'outputs', 'view', 'meshes', 'unrecognised', 'records', 'scanStart', 'shortestModel',
+    'inMemory', 'memoryBytes'],
   geometry: ['id', 'faces', 'floats', 'ranges'],
   view: ['id'],
   failed: ['id', 'message'],
@@ -61,16 +62,18 @@ export const fromConverter = channel('from the converter', {
 
 // The converter's worker to the worker that keeps the outputs: a conversion begins (the folder
 // for its files, or null; the bytes it may keep in memory; the outputs' kinds, by the number the
-// converter gives each), bytes of an output by that number, in a buffer given away, and the
-// conversion's end.
+// converter gives each, which name their files), bytes of an output by that number, in a buffer
+// given away, and the conversion's end, with the bytes that go before an output's own
+// ([number, bytes]).
 export const toKeeper = channel('to the output keeper', {
   begin: ['folder', 'memoryLeft', 'outputs'],
   bytes: ['output', 'buffer', 'size'],
-  end: [],
+  end: ['heads'],
 });
 
 // The keeper to the converter's worker: buffers given back once their bytes are kept, the
-// outputs whole (Blobs, and the bytes of them held in memory), or why they could not be kept.
+// outputs whole (Blobs by place, and the bytes of them held in memory), or why they could not be
+// kept.
 export const fromKeeper = channel('from the output keeper', {
   returned: ['buffers'],
   outputs: ['blobs', 'inMemory'],

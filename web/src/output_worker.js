@@ -20,19 +20,13 @@ import { holdFolder } from './output_storage.js';
 const kGroupBytes = 4 * 1024 * 1024;
 
 // The conversion under way: the folder for its files, the bytes it may keep in memory and has
-// kept, its outputs' kinds (by the converter's number for each), and their files once opened,
-// each with its sync access handle and the size written so far. Each output's buffers not yet
-// in a Blob, with their bytes, and its Blobs.
-function newConversion(folder = null, memoryLeft = Infinity, outputs = []) {
+// kept, its outputs' kinds (by place), and a file for each output once opened (named by its
+// kind), each with its sync access handle and the size written so far; and each output's pieces
+// waiting to go into a Blob, with their bytes, and its Blobs made.
+function newConversion(folder = null, memoryLeft = Infinity, kinds = []) {
   return {
-    folder,
-    memoryLeft,
-    inMemory: 0,
-    outputs,
-    files: null,
-    pending: outputs.map(() => []),
-    pendingBytes: outputs.map(() => 0),
-    blobs: outputs.map(() => []),
+    folder, memoryLeft, kinds, inMemory: 0, files: null,
+    pending: kinds.map(() => []), pendingBytes: kinds.map(() => 0), blobs: kinds.map(() => []),
   };
 }
 let conversion = newConversion();
@@ -52,11 +46,11 @@ function group(output) {
 }
 
 function groupAll() {
-  for (let output = 0; output < conversion.outputs.length; ++output) group(output);
+  for (let output = 0; output < conversion.kinds.length; ++output) group(output);
 }
 
-// The outputs' files, named by their kinds, in the folder at `path`, opened under its lock (see
-// output_storage.js), which is let go once they are closed.
+// The outputs' files in the folder at `path`, opened under its lock (see output_storage.js),
+// which is let go once they are closed.
 async function openFiles(path, kinds) {
   const release = await holdFolder(path);
   const opened = [];
@@ -84,7 +78,7 @@ async function bytes(data) {
     const { folder } = conversion;
     conversion.folder = null; // tried once
     try {
-      conversion.files = await openFiles(folder, conversion.outputs);
+      conversion.files = await openFiles(folder, conversion.kinds);
     } catch {
       conversion.files = null; // kept in memory after all
     }
@@ -101,15 +95,18 @@ async function bytes(data) {
   conversion.inMemory += data.size;
   conversion.pending[data.output].push(view);
   conversion.pendingBytes[data.output] += data.size;
-  // Counted over all outputs, so that the buffers held here never reach all the converter has:
-  // it would wait for them for ever.
+  // Counted over all the outputs, so that the buffers held here never reach all the converter
+  // has: it would wait for them for ever.
   if (conversion.pendingBytes.reduce((sum, size) => sum + size, 0) >= kGroupBytes) groupAll();
 }
 
-// The end of a conversion: its outputs whole, each a Blob of its pieces (and its file).
-async function end() {
+// The end of a conversion: its outputs whole, each a Blob of its head (the bytes that go before
+// its own, `heads`: [place, bytes]), its pieces and its file.
+async function end({ heads }) {
   groupAll();
-  const { files, inMemory, blobs: parts } = conversion;
+  const { files, blobs: parts } = conversion;
+  for (const [output, head] of heads) parts[output].unshift(new Blob([head]));
+  const inMemory = conversion.inMemory + heads.reduce((sum, [, head]) => sum + head.length, 0);
   conversion = newConversion();
   if (files) {
     for (const [output, file] of files.entries()) {

@@ -1,14 +1,13 @@
 // The 3D view: one drawing at a time, from the geometry the converter kept of it, one colour per
 // layer, with a legend that shows and hides each layer, and the tools of its toolbar: fit,
-// edges on faces, wireframe, axes, preset views, perspective or orthographic, a PNG snapshot and
-// the exports. The canvas says what it shows in data-state (empty, building, shown) and tells of
+// edges on faces, wireframe, axes, preset views, perspective or orthographic, and a PNG
+// snapshot. The drawing's Z is up, as CAD readers show it and as the meshes carry it. The canvas says what it shows in data-state (empty, building, shown) and tells of
 // each change of that or of its camera by a `viewchange` event.
 import * as THREE from 'three';
 import { placeAxes } from './view_axes.js';
 import { createCameras } from './view_camera.js';
 import { bindViewKeys } from './view_keys.js';
 import { createLegend } from './view_legend.js';
-import { facesMesh } from './view_mesh.js';
 import { cornerColours, layerColour, pieceIndices } from './view_pieces.js';
 import { snapshot } from './view_snapshot.js';
 import { thinFaces } from './view_thinning.js';
@@ -86,10 +85,16 @@ export function createView(canvas, legendList) {
   // Looks at the whole drawing from `direction` (drawing axes, towards the camera).
   function look(direction = presets.iso) {
     if (!box.isEmpty()) cameras.look(box, direction);
+    const { looking, up } = cameras.facing();
+    canvas.dataset.looking = looking;
+    canvas.dataset.up = up;
     render();
   }
-  // Along the height (-y) the camera's up would be its line of sight: a hair off it.
-  const presets = { iso: [0.9, -0.7, 1.2], top: [0, -1, 1e-4], front: [0, 0, 1], side: [1, 0, 0] };
+  // As CAD names the views: Top looks down the Z axis (x to the right, y up the screen), Front
+  // along Y (x to the right, z up), Side along -X (y to the right, z up), Iso from the corner
+  // of +x, -y and +z. Looking down the height, the camera's up would be its line of sight: Top
+  // stands a hair towards -y.
+  const presets = { iso: [1, -1, 1], top: [0, -1e-4, 1], front: [0, -1, 0], side: [1, 0, 0] };
 
   function project(perspective) {
     settings.perspective = perspective;
@@ -262,8 +267,6 @@ export function createView(canvas, legendList) {
       render();
       return snapshot(canvas, layers, hidden);
     },
-    // The faces shown, as one mesh.
-    exportMesh: () => facesMesh(pieces, hidden),
     fit: () => look(),
     // The Top, Front and Side views are orthographic, as a drawing's views are; Iso is in
     // perspective. The perspective toggle changes either afterwards.

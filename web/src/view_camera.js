@@ -13,8 +13,8 @@ export function createCameras(canvas, scene) {
   const perspective = new THREE.PerspectiveCamera(kFieldOfView, 1, 0.1, 1000);
   const orthographic = new THREE.OrthographicCamera(-1, 1, 1, -1, 0.1, 1000);
   for (const camera of [perspective, orthographic]) {
-    // A model's height runs along the drawing's -y axis.
-    camera.up.set(0, -1, 0);
+    // The drawing's Z is up.
+    camera.up.set(0, 0, 1);
     const light = new THREE.DirectionalLight(0xffffff, 1.6);
     light.position.set(0.3, -0.5, 1);
     camera.add(light);
@@ -107,6 +107,14 @@ export function createCameras(canvas, scene) {
       controls.update();
       clip();
       return true;
+    },
+    // Where the camera looks and which way is up on the screen, in drawing axes, each a unit
+    // vector rounded to three places ("0,0,-1").
+    facing() {
+      const round = (vector) => vector.toArray().map((v) => Math.round(v * 1000) / 1000 + 0).join(',');
+      const looking = new THREE.Vector3(0, 0, -1).applyQuaternion(camera.quaternion);
+      const up = new THREE.Vector3(0, 1, 0).applyQuaternion(camera.quaternion);
+      return { looking: round(looking), up: round(up) };
     },
     // The keys' zoom, the wheel's way: nearer for +, farther for -.
     zoom(nearer) {

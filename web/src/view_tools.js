@@ -1,10 +1,32 @@
 // The view's toolbar: toggles (edges, wireframe, axes), preset views, Fit, Interact (one finger
-// to the view on touch screens), and the downloads of what the view shows: a PNG snapshot and
-// the shown faces as a GLB or STL mesh.
-import { GLTFExporter } from 'three/examples/jsm/exporters/GLTFExporter.js';
-import { STLExporter } from 'three/examples/jsm/exporters/STLExporter.js';
-import { downloadBlob } from './downloads.js';
+// to the view on touch screens), and the downloads of the file shown: a PNG snapshot of the view,
+// and its meshes, the whole model as the converter wrote them (the OBJ with its MTL). A mesh that
+// holds nothing (an STL of a drawing without faces) is not offered, and the note under the view,
+// which describes the export buttons, says why.
+import { downloadBlob, meshReason } from './downloads.js';
 import { hintText, shownBaseName } from './view_panel.js';
+
+// The files of each export button's download.
+const kExports = { glb: ['glb'], obj: ['obj', 'mtl'], stl: ['stl'] };
+
+// The export buttons follow the file shown: each is disabled while no drawing is shown (the
+// toolbar's rule) or when its mesh holds nothing.
+function followShownFile(toolbar, panel, note) {
+  panel.canvas.addEventListener('viewchange', ({ detail }) => {
+    const job = detail.state === 'shown' ? panel.shownJob : null;
+    const reasons = [];
+    for (const button of toolbar.querySelectorAll('button[data-export]')) {
+      const reason = job?.outputs ? meshReason(job, button.dataset.export) : '';
+      if (reason) {
+        reasons.push(reason);
+        button.setAttribute('aria-disabled', 'true');
+      }
+      button.dataset.unavailable = String(Boolean(reason));
+    }
+    note.hidden = reasons.length === 0;
+    note.textContent = reasons.join(' ');
+  });
+}
 
 // A pressed button of the toolbar turned over: gives its new state.
 function flip(button) {
@@ -13,8 +35,9 @@ function flip(button) {
   return on;
 }
 
-export function setUpViewTools(toolbar, panel) {
+export function setUpViewTools(toolbar, panel, exportNote) {
   const { view } = panel;
+  followShownFile(toolbar, panel, exportNote);
   toolbar.addEventListener('click', async (event) => {
     const button = event.target.closest('button');
     if (!button) return;
@@ -27,12 +50,9 @@ export function setUpViewTools(toolbar, panel) {
       view.fit();
     } else if (tool === 'snapshot') {
       downloadBlob(await view.snapshot(), `${shownBaseName(panel)}.png`);
-    } else if (tool === 'glb') {
-      const glb = await new GLTFExporter().parseAsync(view.exportMesh(), { binary: true });
-      downloadBlob(new Blob([glb], { type: 'model/gltf-binary' }), `${shownBaseName(panel)}.glb`);
-    } else if (tool === 'stl') {
-      const stl = new STLExporter().parse(view.exportMesh(), { binary: true });
-      downloadBlob(new Blob([stl], { type: 'model/stl' }), `${shownBaseName(panel)}.stl`);
+    } else if (button.dataset.export) {
+      const { outputs } = panel.shownJob;
+      for (const kind of kExports[button.dataset.export]) downloadBlob(outputs[kind].blob, outputs[kind].name);
     } else if (tool === 'interact') {
       view.interact(flip(button));
     }

@@ -1,4 +1,5 @@
-// The zip of every converted file's outputs, a folder per model, made when asked for. The zip is
+// The zip of every converted file's outputs, a folder per model, made when asked for: the
+// drawing, the trace log and the console listing, and the meshes of the kinds chosen. The zip is
 // a Blob put together from its headers and from the outputs' own Blobs, each whole, so no output
 // is copied: each is read once, a piece at a time, for its checksum only. Not slices of them:
 // chromium copies the bytes of a slice of a Blob held in memory, and the zip of hundreds of MiB
@@ -29,12 +30,15 @@ export function invalidateZip(zip) {
   button.title = '';
 }
 
-// Makes the zip of the outputs of `jobs` (those done), and starts its download.
-export async function buildZip(zip, jobs) {
+// The outputs of a job that go into the zip: those of `kinds`, in the converter's order.
+const zipped = (job, kinds) => Object.entries(job.outputs).filter(([kind]) => kinds.includes(kind)).map(([, output]) => output);
+
+// Makes the zip of the outputs of `jobs` (those done) of `kinds`, and starts its download.
+export async function buildZip(zip, jobs, kinds) {
   const run = ++zip.run;
   const { link: zipLink, status: zipStatus, button: allButton } = zip;
   const entries = jobs.filter((job) => job.outputs);
-  const total = entries.reduce((sum, job) => sum + Object.values(job.outputs).reduce((s, o) => s + o.blob.size, 0), 0);
+  const total = entries.reduce((sum, job) => sum + zipped(job, kinds).reduce((s, o) => s + o.blob.size, 0), 0);
   allButton.disabled = true;
   allButton.title = 'The zip is being made: its progress is shown below.';
   zipStatus.hidden = false;
@@ -67,7 +71,7 @@ export async function buildZip(zip, jobs) {
       const seen = folders.get(folder) ?? 0;
       folders.set(folder, seen + 1);
       if (seen > 0) folder = `${folder} (${seen + 1})`;
-      for (const output of Object.values(job.outputs)) {
+      for (const output of zipped(job, kinds)) {
         const { blob } = output;
         const path = `${folder}/${output.name}`;
         const stored = blob.size > kDeflateLimitBytes;

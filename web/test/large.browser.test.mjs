@@ -15,6 +15,9 @@ import {
   canvasPicture, checkDownloads, downloadZip, drawingFacts, exampleModels, listingName, shownCounts, waitForView, workload,
 } from './checks.mjs';
 
+// A model's outputs: its drawing, trace log and console listing, and its GLB, OBJ, MTL and STL.
+const kOutputs = 7;
+
 // Converts one model in a page of its own, watching the progress shown and the memory of the
 // converter's worker from before the conversion starts until it ends.
 async function convertWatched(model) {
@@ -136,11 +139,12 @@ for (const { window, what, models: modelsOf } of zipCases) {
       const { page, problems } = opened;
       await page.setInputFiles('#files', models);
       await waitForResults(page, models.map((m) => basename(m)));
-      // The outputs past the budget are in the page's storage: three files for each model whose
+      // The outputs past the budget are in the page's storage: a file for each output (the
+      // drawing, the trace log, the console listing and the four meshes) of each model whose
       // outputs went past it, in a folder of its own.
       const stored = await storedFiles(page);
-      assert.ok(stored.length > 0 && stored.length % 3 === 0, stored.join('\n'));
-      assert.equal(new Set(stored.map((path) => path.split('/').slice(0, 2).join('/'))).size, stored.length / 3);
+      assert.ok(stored.length > 0 && stored.length % kOutputs === 0, stored.join('\n'));
+      assert.equal(new Set(stored.map((path) => path.split('/').slice(0, 2).join('/'))).size, stored.length / kOutputs);
       // Nothing is zipped before the click.
       assert.equal(await page.locator('#zip').getAttribute('href'), null);
       const zip = await downloadZip(page);
@@ -148,7 +152,7 @@ for (const { window, what, models: modelsOf } of zipCases) {
       rmSync(zip.path, { force: true });
       // The files' own links still work after the zip (and the zip's own link is one more).
       const links = await page.locator('a[download][data-output]').evaluateAll((all) => all.map((a) => a.href));
-      assert.equal(links.length, 3 * models.length + 1);
+      assert.equal(links.length, kOutputs * models.length + 1);
       await checkDownloads(page, models.at(-1), { click: false });
 
       await page.getByRole('button', { name: 'Clear list' }).click();

@@ -35,7 +35,7 @@ test('a kind the channel does not carry, a field missing or one too many: nothin
     ['a kind of another channel', () => toConverter.post(target, 'begin', { folder: null, memoryLeft: 0 }), /no message "begin"/],
     ['no such kind', () => fromKeeper.post(target, 'outptus', { blobs: [], inMemory: 0 }), /no message "outptus"/],
     ['a field missing', () => fromConverter.post(target, 'progress', { id: 1, scanned: 0 }), /holds id, scanned, size/],
-    ['a field too many', () => toKeeper.post(target, 'end', { id: 1 }), /holds nothing, not id/],
+    ['a field too many', () => toKeeper.post(target, 'end', { heads: [], id: 1 }), /holds heads, not heads, id/],
   ];
   for (const [what, post, error] of cases) assert.throws(post, error, what);
   assert.deepEqual(target.posted, []);

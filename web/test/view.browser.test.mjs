@@ -135,7 +135,8 @@ test('the view\'s toolbar and keys: each action changes the picture, and fit bri
   assert.equal(snapshot.name, 'layers.png');
   assert.deepEqual(pngSize(snapshot.bytes), await canvas.evaluate((element) => [element.width, element.height]));
 
-  // The exports read back with three's own loaders: the converter's triangles and bounding box.
+  // The exports read back with three's own loaders: the converter's triangles and bounding box,
+  // the GLB's in its axes (Y up: the drawing's x, z and -y).
   const native = convertNatively(binary, model);
   scratch.push(native.directory);
   const facts = drawingFacts(join(native.directory, 'layers.dxf'));
@@ -143,25 +144,31 @@ test('the view\'s toolbar and keys: each action changes the picture, and fit bri
   const THREE = await import('three');
   const { GLTFLoader } = await import('three/examples/jsm/loaders/GLTFLoader.js');
   const { STLLoader } = await import('three/examples/jsm/loaders/STLLoader.js');
-  const checkShape = (object, what) => {
+  // The faces' triangles and their box (the GLB's lines are left out: the box is the faces').
+  const checkShape = (object, what, { min, max } = facts) => {
     let triangles = 0;
+    const box = new THREE.Box3();
+    object.updateWorldMatrix(false, true);
     object.traverse((node) => {
-      if (node.isMesh) triangles += (node.geometry.index ?? node.geometry.attributes.position).count / 3;
+      if (!node.isMesh) return;
+      triangles += (node.geometry.index ?? node.geometry.attributes.position).count / 3;
+      box.expandByObject(node);
     });
     assert.equal(triangles, facts.triangles, `${what}: triangles`);
-    const box = new THREE.Box3().setFromObject(object);
     for (let axis = 0; axis < 3; ++axis) {
-      assert.ok(Math.abs(box.min.getComponent(axis) - facts.min[axis]) < 1e-3, `${what}: box min`);
-      assert.ok(Math.abs(box.max.getComponent(axis) - facts.max[axis]) < 1e-3, `${what}: box max`);
+      assert.ok(Math.abs(box.min.getComponent(axis) - min[axis]) < 1e-3, `${what}: box min`);
+      assert.ok(Math.abs(box.max.getComponent(axis) - max[axis]) < 1e-3, `${what}: box max`);
     }
   };
-  const glb = await download(page, tool('glTF (.glb)'));
+  const glb = await download(page, tool('GLB'));
   assert.equal(glb.name, 'layers.glb');
   const gltf = await new Promise((resolve, reject) => {
     const bytes = glb.bytes.buffer.slice(glb.bytes.byteOffset, glb.bytes.byteOffset + glb.bytes.length);
     new GLTFLoader().parse(bytes, '', resolve, reject);
   });
-  checkShape(gltf.scene, 'glTF');
+  checkShape(gltf.scene, 'glTF', {
+    min: [facts.min[0], facts.min[2], -facts.max[1]], max: [facts.max[0], facts.max[2], -facts.min[1]],
+  });
   const stl = await download(page, tool('STL'));
   assert.equal(stl.name, 'layers.stl');
   const geometry = new STLLoader().parse(stl.bytes.buffer.slice(stl.bytes.byteOffset, stl.bytes.byteOffset + stl.bytes.length));

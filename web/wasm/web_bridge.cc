@@ -1,9 +1,9 @@
-// The conversion for the page's worker: the model file is read and the three outputs are taken
-// through JavaScript (web_bridge_library.js), so that neither is ever held whole in memory. The
-// first lines of the trace log and of the console listing are kept for the page to show, and the
-// entities' counts and the view's geometry are gathered as the drawing receives them.
+// The conversion for the page's worker: the model file is read and the outputs are taken through
+// JavaScript (web_bridge_library.js), so that none is ever held whole in memory: the drawing, the
+// trace log, the console listing and the meshes (web_meshes.h). The first lines of the trace log
+// and of the console listing are kept for the page to show, and the entities' counts and the
+// view's geometry are gathered as the drawing receives them.
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "base/plain_text.h"
-#include "base/zero_bytes.h"
 #include "model/convert_model.h"
 #include "model/output_name.h"
+#include "output_tally.h"
 #include "view_geometry.h"
+#include "web_meshes.h"
 
 extern "C" {
 // Fills up to `size` bytes at `data` from the model file; 0 at its end.
@@ -29,13 +29,15 @@ void quelmor_js_write(int output, const char* data, std::size_t size);
 
 namespace {
 
-// The outputs by the number the page knows them by, and each one's key in the page's results
-// (read through quelmor_output_kind).
-enum Output : std::uint8_t { kDrawing, kTrace, kConsole, kOutputs };
-constexpr const char* kOutputKinds[kOutputs] = {"dxf", "trace", "console"};
-
-// Lines of the trace log and of the console listing kept for the page to show.
-constexpr std::size_t kPreviewLines = 1000;
+// The outputs by the number the page knows them by (quelmor_js_write's), and each one's key in
+// the page's results (read through quelmor_output_kind): the drawing, the trace log, the console
+// listing, and the meshes.
+enum Output : int { kDrawing, kTrace, kConsole, kStl, kGlb, kObj, kMtl, kOutputs };
+constexpr const char* kOutputKinds[kOutputs] = {"dxf", "trace", "console", "stl",
+                                                "glb", "obj",   "mtl"};
+// Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
+// few, large pieces.
+constexpr std::size_t kOutputBuffer = 4 * 1024 * 1024;
 
 // The entities' names in the drawing, by EntityKind: the order of the counts in the table of
 // layers.
@@ -43,58 +45,20 @@ constexpr const char* kEntityKindNames[quelmor::web::kEntityKinds] = {"LINE", "3
 static_assert(static_cast<std::size_t>(quelmor::EntityKind::kPolyline) + 1 ==
               quelmor::web::kEntityKinds);
 
-// One output as it goes by: its line count, and its text up to the end of its first lines.
-struct OutputTally {
-  int output = 0;
-  std::uint64_t lineEnds = 0;
-  bool openLine = false;  // bytes after the last line end
-  std::string preview{};
-};
-
-// The line ends in [data, end): eight bytes at a time, as the WebAssembly build does not
-// vectorise the plain count, and the console and trace outputs run to hundreds of MiB
-// (bench/RESULTS.md, "What changed, and what each step gave").
-std::uint64_t CountLineEnds(const char* data, const char* end) {
-  std::uint64_t count = 0;
-  if (quelmor::kPlainText) return static_cast<std::uint64_t>(std::count(data, end, '\n'));
-  for (; end - data >= 8; data += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data, sizeof word);
-    count += static_cast<std::uint64_t>(std::popcount(quelmor::BytesEqualTo(word, '\n')));
-  }
-  return count + static_cast<std::uint64_t>(std::count(data, end, '\n'));
-}
-
 bool TallyAndHand(void* context, const char* data, std::size_t size) {
-  auto& tally = *static_cast<OutputTally*>(context);
+  auto& tally = *static_cast<quelmor::web::OutputTally*>(context);
   if (size == 0) return true;
-  if (tally.output != kDrawing) {
-    const char* end = data + size;
-    if (tally.lineEnds < kPreviewLines) {
-      // The preview ends just after its last line end.
-      const char* cut = data;
-      std::uint64_t ends = tally.lineEnds;
-      while (cut < end && ends < kPreviewLines) {
-        const void* next = std::memchr(cut, '\n', static_cast<std::size_t>(end - cut));
-        if (next == nullptr) {
-          cut = end;
-          break;
-        }
-        cut = static_cast<const char*>(next) + 1;
-        ++ends;
-      }
-      tally.preview.append(data, cut);
-    }
-    tally.lineEnds += CountLineEnds(data, end);
-    tally.openLine = data[size - 1] != '\n';
-  }
+  if (tally.output == kTrace || tally.output == kConsole) quelmor::web::Tally(tally, data, size);
   quelmor_js_write(tally.output, data, size);
   return true;
 }
 
 struct WebConversion {
-  OutputTally outputs[kOutputs] = {{.output = kDrawing}, {.output = kTrace}, {.output = kConsole}};
+  quelmor::web::OutputTally outputs[kOutputs] = {{.output = 0}, {.output = 1}, {.output = 2},
+                                                 {.output = 3}, {.output = 4}, {.output = 5},
+                                                 {.output = 6}};
   quelmor::web::ViewGeometry view;
+  quelmor::web::WebMeshes meshes;
   std::vector<double> layerTable;
   quelmor::ConversionOutcome outcome;
 };
@@ -109,8 +73,10 @@ const quelmor::web::ViewItems& ItemsOf(const WebConversion* conversion, int face
 extern "C" {
 
 // Converts the model file that the page's reader stands on, keeping at most `view_budget`
-// segments and faces for the view. The result is released with quelmor_release.
-WebConversion* quelmor_convert(double view_budget) {
+// segments and faces for the view; the meshes are written after the drawing, from the layers
+// (`library` is the name of the MTL, which the OBJ names). The result is released with
+// quelmor_release.
+WebConversion* quelmor_convert(double view_budget, const char* library) {
   auto conversion = std::make_unique<WebConversion>();
   conversion->view.budget =
       view_budget >= 1 ? static_cast<std::uint64_t>(std::min(view_budget, 9e15)) : 1;
@@ -121,15 +87,20 @@ WebConversion* quelmor_convert(double view_budget) {
       .read = [](void*, std::uint8_t* data,
                  std::size_t size) { return quelmor_js_read(data, size); },
   };
+  const auto sink = [&conversion](int output) {
+    return quelmor::ByteSink{.context = &conversion->outputs[output], .write = TallyAndHand};
+  };
   quelmor::ConversionSinks sinks;
-  sinks.dxf = {.context = &conversion->outputs[kDrawing], .write = TallyAndHand};
-  sinks.trace = {.context = &conversion->outputs[kTrace], .write = TallyAndHand};
-  sinks.console = {.context = &conversion->outputs[kConsole], .write = TallyAndHand};
-  // Each piece of output becomes a Blob in the page, which costs a round trip to the browser:
-  // few, large pieces.
-  sinks.buffers.output = 4 * 1024 * 1024;
-  sinks.observer = quelmor::web::ObserveInto(conversion->view);
+  sinks.dxf = sink(kDrawing);
+  sinks.trace = sink(kTrace);
+  sinks.console = sink(kConsole);
+  sinks.buffers.output = kOutputBuffer;
+  quelmor::web::WebMeshes& meshes = conversion->meshes;
+  quelmor::web::StartWebMeshes(meshes, sink(kStl), kOutputBuffer,
+                               quelmor::web::ObserveInto(conversion->view));
+  sinks.observer = quelmor::web::ObserveWebMeshes(meshes);
   conversion->outcome = quelmor::ConvertModel(model, sinks);
+  quelmor::web::FinishWebMeshes(meshes, sink(kGlb), sink(kObj), sink(kMtl), library, kOutputBuffer);
   return conversion.release();
 }
 
@@ -143,13 +114,13 @@ std::size_t quelmor_preview_size(const WebConversion* conversion, int output) {
 
 // Lines in the whole output, an open last line included.
 double quelmor_line_count(const WebConversion* conversion, int output) {
-  const OutputTally& tally = conversion->outputs[output];
+  const quelmor::web::OutputTally& tally = conversion->outputs[output];
   return static_cast<double>(tally.lineEnds + (tally.openLine ? 1 : 0));
 }
 
 // What the page shows of an output: its first this many lines (the whole of a shorter one).
 std::size_t quelmor_preview_lines() {
-  return kPreviewLines;
+  return quelmor::web::kPreviewLines;
 }
 
 // Segments and faces the view keeps at most unless the page names another budget.
@@ -243,14 +214,47 @@ double quelmor_records(const WebConversion* conversion) {
   return static_cast<double>(conversion->outcome.records);
 }
 
+// The meshes: triangles and segments kept (kept != 0) or dropped by the rule, and whether the
+// GLB could hold them (it holds 4 GiB at most; else it was left empty).
+double quelmor_mesh_triangles(const WebConversion* conversion, int kept) {
+  const quelmor::MeshCounts& counts = conversion->meshes.model.counts;
+  return static_cast<double>(kept != 0 ? counts.trianglesKept : counts.trianglesDropped);
+}
+
+double quelmor_mesh_segments(const WebConversion* conversion, int kept) {
+  const quelmor::MeshCounts& counts = conversion->meshes.model.counts;
+  return static_cast<double>(kept != 0 ? counts.segmentsKept : counts.segmentsDropped);
+}
+
+int quelmor_glb_fits(const WebConversion* conversion) {
+  return conversion->meshes.glbFits ? 1 : 0;
+}
+
+// The bytes that go before an output's own, known only at its end (the STL's header): their
+// place and size (0 for the other outputs).
+const char* quelmor_output_head(const WebConversion* conversion, int output) {
+  return conversion->meshes.stlHeader.data() + (output == kStl ? 0 : quelmor::kStlHeaderSize);
+}
+
+std::size_t quelmor_output_head_size(int output) {
+  return output == kStl ? quelmor::kStlHeaderSize : 0;
+}
+
 void quelmor_release(WebConversion* conversion) {
   delete conversion;
 }
 
-// The drawing's name for a model file's name, as the command line derives it; the caller frees
-// it with free.
-char* quelmor_output_name(const char* model_name) {
-  const std::string name = quelmor::DeriveOutputName(model_name, "/");
+// The name of an output for a model file's name, as the command line gives it: the drawing's as
+// a single run derives it, the trace log's as a single run writes it, the console listing's and
+// the meshes' as the batch mode names them beside the drawing (its name with their extension
+// for .dxf). The caller frees it with free.
+char* quelmor_output_name(const char* model_name, int output) {
+  const std::string drawing = quelmor::DeriveOutputName(model_name, "/");
+  const std::string stem = drawing.substr(0, drawing.size() - 4);
+  const std::string name = output == kDrawing   ? drawing
+                           : output == kTrace   ? std::string("Dbg.txt")
+                           : output == kConsole ? stem + ".listing.txt"
+                                                : stem + "." + quelmor_output_kind(output);
   char* text = static_cast<char*>(std::malloc(name.size() + 1));
   if (text != nullptr) std::memcpy(text, name.c_str(), name.size() + 1);
   return text;

@@ -1,0 +1,141 @@
+// The page's meshes: the command line's files byte for byte (from the card, the view's exports
+// and the zip), the exports' disabled states and the STL's reason, the meshes chosen for the
+// zip, and the view's axes as CAD names them.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
+import { test } from 'node:test';
+import { unzipSync } from 'fflate';
+import { card, download, linkBytes, waitForResults } from './harness.mjs';
+import { binary, scratch } from './session.mjs';
+import { downloadZip, workload } from './checks.mjs';
+import { example, kDesk, pageWith, tool } from './places.mjs';
+
+const kMeshes = ['glb', 'obj', 'mtl', 'stl'];
+
+// The meshes the command line writes for `models` (--format glb,obj,stl), by model name: each
+// file's name and bytes.
+function nativeMeshes(models) {
+  const directory = mkdtempSync(join(tmpdir(), 'quelmor-meshes-'));
+  scratch.push(directory);
+  for (const model of models) copyFileSync(model, join(directory, basename(model)));
+  execFileSync(binary, ['--format', 'glb,obj,stl', '-q', '-o', 'out', ...models.map((model) => basename(model))],
+    { cwd: directory, stdio: 'ignore' });
+  const files = readdirSync(join(directory, 'out'));
+  return new Map(models.map((model) => {
+    const stem = basename(model).replace(/\..*$/, '');
+    const meshes = files.filter((file) => file.startsWith(`${stem}.`)).sort();
+    return [basename(model), new Map(meshes.map((file) => [file, readFileSync(join(directory, 'out', file))]))];
+  }));
+}
+
+// A mixed model whose layers come back after others, a model of lines alone, and the cube.
+const models = () => [workload('mixed', '1M'), example('wireframe'), example('cube')];
+
+test('each card\'s meshes are the command line\'s files, byte for byte, and named as it names them', async () => {
+  const all = models();
+  const page = await pageWith(kDesk, all);
+  for (const [name, native] of nativeMeshes(all)) {
+    assert.equal(native.size, 4, `${name}: the command line's meshes`);
+    const shown = new Map();
+    for (const kind of kMeshes) {
+      const { name: file, bytes } = await linkBytes(card(page, name).locator(`a[download][data-output="${kind}"]`));
+      shown.set(file, bytes);
+    }
+    assert.deepEqual([...shown.keys()].sort(), [...native.keys()], `${name}: the names`);
+    for (const [file, bytes] of native) assert.ok(bytes.equals(shown.get(file)), `${name}: ${file}`);
+  }
+  // The model of lines alone: its STL holds no triangle, and its card says why.
+  assert.match(await card(page, 'wireframe.mdl').locator('.meshes').innerText(), /No triangle for the STL: the drawing has no face/);
+  assert.doesNotMatch(await card(page, 'cube.mdl').locator('.meshes').innerText(), /No triangle/);
+});
+
+test('the view\'s exports: disabled while nothing is shown, the file shown otherwise; the STL of a drawing without faces is disabled and says why', async () => {
+  const page = await pageWith(kDesk);
+  const exports = ['GLB', 'OBJ', 'STL'];
+  const note = page.locator('#export-note');
+  const states = () => Promise.all(exports.map((name) => tool(page, name).getAttribute('aria-disabled')));
+  assert.deepEqual(await states(), ['true', 'true', 'true'], 'nothing shown');
+  const all = [example('wireframe'), example('cube')];
+  const natives = nativeMeshes(all);
+  await page.setInputFiles('#files', all);
+  await waitForResults(page, all.map((model) => basename(model)));
+  for (const [name, shown] of [['wireframe.mdl', ['true']], ['cube.mdl', []]]) {
+    await page.getByRole('button', { name: `Show ${name} in the 3D view` }).click();
+    await page.waitForFunction((wanted) => document.getElementById('view').dataset.shows === wanted &&
+      document.getElementById('view').dataset.state === 'shown', name);
+    const faceless = shown.length > 0;
+    assert.deepEqual(await states(), ['false', 'false', faceless ? 'true' : 'false'], name);
+    // The reason is visible text under the view, and the buttons' description.
+    assert.equal(await note.isVisible(), faceless, name);
+    for (const name_ of exports) assert.equal(await tool(page, name_).getAttribute('aria-describedby'), 'export-note');
+    if (faceless) assert.match(await note.innerText(), /^No triangle for the STL: the drawing has no face, and STL holds faces only\.$/);
+    const native = natives.get(name);
+    const stem = name.replace(/\.mdl$/, '');
+    const glb = await download(page, tool(page, 'GLB'));
+    assert.equal(glb.name, `${stem}.glb`);
+    assert.ok(glb.bytes.equals(native.get(glb.name)), `${name}: the GLB`);
+    if (!faceless) {
+      const stl = await download(page, tool(page, 'STL'));
+      assert.ok(stl.bytes.equals(native.get(`${stem}.stl`)), `${name}: the STL`);
+    }
+  }
+  // The OBJ comes with its MTL.
+  const [first, second] = await Promise.all([
+    page.waitForEvent('download'), page.waitForEvent('download', (event) => event.suggestedFilename().endsWith('.mtl')),
+    tool(page, 'OBJ').dispatchEvent('click'),
+  ]);
+  assert.deepEqual([first.suggestedFilename(), second.suggestedFilename()], ['cube.obj', 'cube.mtl']);
+  assert.ok(readFileSync(await second.path()).equals(natives.get('cube.mdl').get('cube.mtl')), 'the MTL');
+  // A click on the disabled STL does nothing.
+  await page.getByRole('button', { name: 'Show wireframe.mdl in the 3D view' }).click();
+  await page.waitForFunction(() => document.getElementById('view').dataset.shows === 'wireframe.mdl' &&
+    document.getElementById('view').dataset.state === 'shown');
+  let downloads = 0;
+  page.on('download', () => ++downloads);
+  await tool(page, 'STL').dispatchEvent('click');
+  await download(page, tool(page, 'GLB'));
+  assert.equal(downloads, 1, 'only the GLB downloaded');
+});
+
+test('Download all holds the drawings with the meshes chosen, each the command line\'s', async () => {
+  const all = [example('layers'), example('wireframe')];
+  const page = await pageWith(kDesk, all);
+  const natives = nativeMeshes(all);
+  const choose = async (kinds) => {
+    for (const box of await page.locator('#zip-meshes input').all()) await box.setChecked(kinds.includes(await box.getAttribute('value')));
+  };
+  const cases = [
+    { kinds: [], files: (stem) => [`${stem}.dxf`, `${stem}.listing.txt`, 'Dbg.txt'] },
+    { kinds: ['glb', 'stl'], files: (stem) => [`${stem}.dxf`, `${stem}.glb`, `${stem}.listing.txt`, `${stem}.stl`, 'Dbg.txt'] },
+    { kinds: ['obj'], files: (stem) => [`${stem}.dxf`, `${stem}.listing.txt`, `${stem}.mtl`, `${stem}.obj`, 'Dbg.txt'] },
+  ];
+  for (const { kinds, files } of cases) {
+    await choose(kinds);
+    const zip = unzipSync(new Uint8Array((await downloadZip(page)).bytes));
+    const expected = all.flatMap((model) => files(basename(model, '.mdl')).map((file) => `${basename(model)}/${file}`)).sort();
+    assert.deepEqual(Object.keys(zip).sort(), expected, kinds.join(',') || 'no meshes');
+    for (const [name, native] of natives) {
+      for (const [file, bytes] of native) {
+        if (zip[`${name}/${file}`]) assert.ok(bytes.equals(Buffer.from(zip[`${name}/${file}`])), `${name}/${file}`);
+      }
+    }
+  }
+});
+
+test('the view\'s Z is up, and Top looks down it, Front along Y, Side along X', async () => {
+  const page = await pageWith(kDesk, [example('cube')]);
+  const facing = () => page.locator('#view').evaluate((view) => [view.dataset.looking, view.dataset.up]);
+  const cases = [
+    ['Top', '0,0,-1', '0,1,0'],
+    ['Front', '0,1,0', '0,0,1'],
+    ['Side', '-1,0,0', '0,0,1'],
+    ['Iso', '-0.577,0.577,-0.577', '-0.408,0.408,0.816'],
+  ];
+  for (const [preset, looking, up] of cases) {
+    await tool(page, preset).click();
+    assert.deepEqual(await facing(), [looking, up], preset);
+  }
+});

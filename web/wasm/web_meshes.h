@@ -1,0 +1,45 @@
+// The page's meshes, made in the same pass as the drawing by the command line's own writers: the
+// STL as the conversion goes, the GLB, OBJ and MTL from the layers once it is over, each handed
+// to the page as an output of its own. The STL's header, whose count is known only at the end,
+// is not written first and replaced (the page cannot go back in an output handed on): the page
+// puts it before the triangles.
+#ifndef QUELMOR_WEB_WASM_WEB_MESHES_H_
+#define QUELMOR_WEB_WASM_WEB_MESHES_H_
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+#include "base/output_writer.h"
+#include "mesh/mesh_model.h"
+#include "mesh/stl_stream.h"
+
+namespace quelmor::web {
+
+struct WebMeshes {
+  MeshModel model;
+  std::unique_ptr<OutputWriter> stlWriter;
+  StlStream stl;
+  EntityObserver passedOn{};  // told of every entity too (the view)
+  std::array<char, kStlHeaderSize> stlHeader{};
+  bool glbFits = true;
+};
+
+// What a mesh writer names in its output: "quelmor" and the build's version.
+std::string_view MeshGenerator();
+
+// Starts gathering, the STL's triangles into `stl` (in pieces of `buffer` bytes), and the
+// layers for the GLB and the OBJ.
+void StartWebMeshes(WebMeshes& meshes, ByteSink stl, std::size_t buffer, EntityObserver passed_on);
+
+// The observer of the conversion: the meshes, then `passed_on`.
+EntityObserver ObserveWebMeshes(WebMeshes& meshes);
+
+// After the conversion: the STL's last triangles and its header, then the GLB, the OBJ (which
+// names `library`, its MTL) and the MTL, each into its sink in turn; the layers are let go.
+void FinishWebMeshes(WebMeshes& meshes, ByteSink glb, ByteSink obj, ByteSink mtl,
+                     std::string_view library, std::size_t buffer);
+
+}  // namespace quelmor::web
+
+#endif  // QUELMOR_WEB_WASM_WEB_MESHES_H_
