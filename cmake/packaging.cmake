@@ -75,11 +75,10 @@ install(FILES ${CMAKE_BINARY_DIR}/man/quelmor.1 DESTINATION ${CMAKE_INSTALL_MAND
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/CHANGELOG.md
               ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${quelmor_doc_dir})
 
-# The shell completions, written from the built converter's own --help when it is installed
-# (packaging/completions/make_completions.sh), so that they cannot drift from its options. A
-# cross build cannot run its converter, and its users' shells are not these.
+# The shell completions, written at build time from the table of options
+# (src/cli/make_completions.cc), so that they cannot drift from the options. A cross build makes
+# none: its users' shells are not these.
 set(quelmor_completions ${CMAKE_BINARY_DIR}/completions)
-set(quelmor_make_completions ${CMAKE_SOURCE_DIR}/packaging/completions/make_completions.sh)
 if(NOT CMAKE_CROSSCOMPILING)
   foreach(component IN ITEMS ${CMAKE_INSTALL_DEFAULT_COMPONENT_NAME} quelmor_package)
     if(component STREQUAL quelmor_package)
@@ -87,9 +86,6 @@ if(NOT CMAKE_CROSSCOMPILING)
     else()
       set(files COMPONENT ${component})
     endif()
-    install(CODE "execute_process(COMMAND sh \"${quelmor_make_completions}\"
-                  \"$<TARGET_FILE:quelmor>\" \"${quelmor_completions}\" COMMAND_ERROR_IS_FATAL ANY)"
-            ${files})
     install(FILES ${quelmor_completions}/quelmor
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions ${files})
     install(FILES ${quelmor_completions}/_quelmor

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <map>
 
 #include "batch/file_list.h"
 #include "options/option_names.h"
@@ -14,22 +15,22 @@ namespace {
 
 constexpr unsigned kMostJobs = 4096;
 
-const OptionName* ByName(std::string_view name) {
-  for (const OptionName& option : kOptionNames) {
+const OptionEntry* ByName(std::string_view name) {
+  for (const OptionEntry& option : kOptionTable) {
     if (!name.empty() && option.name == name) return &option;
   }
   return nullptr;
 }
 
-const OptionName* ByLetter(char letter) {
-  for (const OptionName& option : kOptionNames) {
+const OptionEntry* ByLetter(char letter) {
+  for (const OptionEntry& option : kOptionTable) {
     if (option.letter == letter) return &option;
   }
   return nullptr;
 }
 
 // How the user wrote an option, and its long form when that differs: "-o (--output-dir)".
-std::string Named(std::string_view spelt, const OptionName& option) {
+std::string Named(std::string_view spelt, const OptionEntry& option) {
   std::string named(spelt);
   if (spelt != "--" + std::string(option.name)) named += " (--" + std::string(option.name) + ")";
   return named;
@@ -52,7 +53,7 @@ struct Normalizer {
   std::vector<std::string_view> valuesGiven;  // the long names that have had their value
   std::string error;
 
-  bool Value(const OptionName& option, std::string_view spelt, std::string_view value,
+  bool Value(const OptionEntry& option, std::string_view spelt, std::string_view value,
              bool explicit_form, bool missing) {
     const std::string named = Named(spelt, option);
     if (missing) {
@@ -94,12 +95,12 @@ struct Normalizer {
   bool Long(std::string_view argument, const std::string* next, bool* took_next) {
     const std::size_t equals = argument.find('=');
     const std::string_view spelt = argument.substr(0, equals);
-    const OptionName* option = ByName(spelt.substr(2));
+    const OptionEntry* option = ByName(spelt.substr(2));
     if (option == nullptr) {
       error = NotAnOption(spelt);
       return false;
     }
-    if (option->needs.empty()) {
+    if (option->value.empty()) {
       if (equals != std::string_view::npos) {
         error =
             std::string(spelt) + " takes no value, got " + std::string(argument.substr(equals + 1));
@@ -120,14 +121,14 @@ struct Normalizer {
   // "-o out", "-o=-x").
   bool Short(std::string_view argument, const std::string* next, bool* took_next) {
     for (std::size_t at = 1; at < argument.size(); ++at) {
-      const OptionName* option = ByLetter(argument[at]);
+      const OptionEntry* option = ByLetter(argument[at]);
       if (option == nullptr) {
         error = at == 1 ? NotAnOption(argument)
                         : std::string(argument) + ": -" + argument[at] + " is no option";
         return false;
       }
       const std::string spelt = "-" + std::string(1, argument[at]);
-      if (option->needs.empty()) {
+      if (option->value.empty()) {
         options.push_back(option->name.empty() ? spelt : "--" + std::string(option->name));
         continue;
       }
@@ -178,10 +179,10 @@ struct Normalizer {
 
 bool IsBatchOption(std::string_view argument) {
   if (argument.starts_with("--")) {
-    const OptionName* option = ByName(argument.substr(2, argument.find('=') - 2));
+    const OptionEntry* option = ByName(argument.substr(2, argument.find('=') - 2));
     return option != nullptr && option->name != "help" && option->name != "version";
   }
-  const OptionName* option =
+  const OptionEntry* option =
       argument.size() >= 2 && argument[0] == '-' ? ByLetter(argument[1]) : nullptr;
   return option != nullptr && option->name != "help";
 }
@@ -205,27 +206,21 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   // The help text is quelmor's own (HelpText), shared with the single run.
   app.set_help_flag();
   app.allow_windows_style_options(false);
-  bool batch = false;
-  app.add_flag("-b,--batch", batch);
-  app.add_option("-o,--output-dir", options->outputDir);
-  app.add_flag("-r,--recursive", options->recursive);
-  app.add_flag("--trace", options->trace);
-  app.add_flag("--listing", options->listing);
-  app.add_option("-j,--jobs", options->jobs);
-  app.add_flag("-q,--quiet", options->quiet);
-  app.add_option("--report", options->report);
-  app.add_option("--files-from", options->filesFrom);
-  app.add_flag("-0", options->nulSeparated);
-  std::string format_list;
-  app.add_option("--format", format_list)->type_name("LIST");
-  app.add_flag("--dry-run", options->dryRun);
-  std::string names = "first";
-  app.add_option("--names", names);
-  app.add_flag("--skip-existing", options->skipExisting);
-  app.add_flag("--newer", options->newer);
-  app.add_option("--exclude", options->excludes);
-  app.add_flag("-h,--help", options->help);
-  app.add_flag("--version", options->version);
+  // Every option of the table, by its key: a flag's whether given, a value option's values.
+  std::map<std::string_view, bool> flags;
+  std::map<std::string_view, std::vector<std::string>> values;
+  for (const OptionEntry& option : kOptionTable) {
+    std::string spec = option.letter != '\0' ? std::string("-") + option.letter : "";
+    if (!option.name.empty()) spec += (spec.empty() ? "--" : ",--") + std::string(option.name);
+    const std::string_view key =
+        option.name.empty() ? std::string_view(&option.letter, 1) : option.name;
+    if (option.value.empty()) {
+      app.add_flag(spec, flags[key]);
+    } else {
+      // One value an occurrence: what follows is never taken as more of it.
+      app.add_option(spec, values[key])->allow_extra_args(false);
+    }
+  }
   app.add_option("inputs", options->inputs);
   std::vector<std::string> normalized = std::move(normalizer.options);
   normalized.emplace_back("--");
@@ -239,9 +234,31 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
     *error = "the command line could not be read";
     return false;
   }
-  if (app.count("--format") > 0 && !ParseOutputFormats(format_list, &options->formats, error)) {
+  const auto value = [&values](std::string_view key) {
+    const std::vector<std::string>& given = values[key];
+    return given.empty() ? std::string() : given.back();
+  };
+  options->outputDir = value("output-dir");
+  options->recursive = flags["recursive"];
+  options->trace = flags["trace"];
+  options->listing = flags["listing"];
+  options->quiet = flags["quiet"];
+  // Checked by the normalizer: a number from 1 to kMostJobs.
+  const std::string jobs = value("jobs");
+  std::from_chars(jobs.data(), jobs.data() + jobs.size(), options->jobs);
+  options->report = value("report");
+  options->filesFrom = value("files-from");
+  options->nulSeparated = flags["0"];
+  options->dryRun = flags["dry-run"];
+  options->skipExisting = flags["skip-existing"];
+  options->newer = flags["newer"];
+  options->excludes = values["exclude"];
+  options->help = flags["help"];
+  options->version = flags["version"];
+  if (!values["format"].empty() && !ParseOutputFormats(value("format"), &options->formats, error)) {
     return false;
   }
+  const std::string names = values["names"].empty() ? "first" : value("names");
   if (names != "full" && names != "first") {
     *error = "--names needs full or first, got " + names;
     return false;

@@ -33,6 +33,8 @@ struct BatchOptions {
   std::vector<std::string> excludes;
   bool help = false;
   bool version = false;
+
+  bool operator==(const BatchOptions&) const = default;
 };
 
 // True when the argument is spelled as one of the batch mode's options (-b, --batch, -o,

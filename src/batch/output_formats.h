@@ -12,6 +12,8 @@ struct OutputFormats {
   bool glb = false;
   bool obj = false;  // with its material library, NAME.mtl
   bool stl = false;
+
+  bool operator==(const OutputFormats&) const = default;
 };
 
 inline bool WantsMeshes(const OutputFormats& formats) {

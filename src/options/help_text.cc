@@ -1,16 +1,56 @@
 #include "options/help_text.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "options/option_table.h"
 #include "platform/platform.h"
 
 namespace quelmor {
 
-std::string HelpText() {
-  std::string options = "-h, --help";
-  if (!platform::kHelpSlashOption.empty()) {
-    options += ", ";
-    options += platform::kHelpSlashOption;
+namespace {
+
+// Where the help of an option line begins, after its two blanks and its names.
+constexpr std::size_t kHelpColumn = 24;
+
+// "  -o, --output-dir DIR  write the outputs ...", and each further line of its help indented
+// to the same column.
+std::string OptionLine(std::string_view names, std::string_view help) {
+  std::string line = "  ";
+  line.append(names);
+  line.resize(std::max(line.size() + 1, kHelpColumn), ' ');
+  for (std::size_t start = 0; start <= help.size();) {
+    std::size_t end = help.find('\n', start);
+    if (end == std::string_view::npos) end = help.size();
+    if (start > 0) line.append(kHelpColumn, ' ');
+    line.append(help.substr(start, end - start)).push_back('\n');
+    start = end + 1;
   }
-  options.resize(22, ' ');
+  return line;
+}
+
+// The option's names as its line gives them: "-o, --output-dir".
+std::string OptionNamesText(const OptionEntry& option) {
+  std::string names;
+  if (option.letter != '\0') names = std::string("-") + option.letter;
+  if (!option.name.empty()) names.append(names.empty() ? "--" : ", --").append(option.name);
+  return names;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  std::string options;
+  for (const OptionEntry& option : kOptionTable) {
+    std::string names = OptionNamesText(option);
+    // The platform's own spelling of help (/? on Windows).
+    if (option.name == "help" && !platform::kHelpSlashOption.empty()) {
+      names.append(", ").append(platform::kHelpSlashOption);
+    }
+    if (!option.value.empty()) names.append(" ").append(option.value);
+    options += OptionLine(names, option.help);
+  }
+  options += OptionLine("--", "the arguments after it are models or folders");
   return "Usage: quelmor MODEL\n"
          "       quelmor --batch [OPTIONS] [--] MODEL|FOLDER...\n"
          "Converts the MDL model file MODEL into an ASCII DXF drawing beside it, named after the\n"
@@ -21,33 +61,8 @@ std::string HelpText() {
          "The batch mode converts many models in one run, each exactly as a single run would,\n"
          "and never writes Dbg.txt; any option below but -h and --version selects it. A FOLDER\n"
          "gives every file in it whose name ends in .mdl (any case).\n"
-         "\n  " +
+         "\n" +
          options +
-         "show this text\n"
-         "  --version             show the version\n"
-         "  -b, --batch           convert every MODEL and FOLDER given\n"
-         "  -o, --output-dir DIR  write the outputs under DIR (made when missing), not beside\n"
-         "                        the models\n"
-         "  -r, --recursive       also the sub-folders of each FOLDER, mirrored under DIR\n"
-         "  --trace               write each model's trace log as NAME.Dbg.txt\n"
-         "  --listing             write each model's console lines as NAME.listing.txt\n"
-         "  --format LIST         write each model in the formats of LIST, comma-separated: dxf\n"
-         "                        (the drawing, the default), glb, obj (with NAME.mtl), stl\n"
-         "  -j, --jobs N          convert N models at a time (default: one per hardware thread)\n"
-         "  -q, --quiet           print only the models that failed\n"
-         "  --report FILE         write a JSON report to FILE (- for standard output)\n"
-         "  --files-from FILE     also convert the models and folders listed in FILE, one a\n"
-         "                        line (- for standard input)\n"
-         "  -0                    the names in that list end with a NUL byte, not a line end\n"
-         "  --exclude GLOB        leave out the entries of each FOLDER whose path below it\n"
-         "                        matches GLOB (* and ? within a name, **/ any folders); again\n"
-         "                        for more\n"
-         "  --names RULE          full: name the outputs by the model's whole file name without\n"
-         "                        .mdl (part.a.mdl gives part.a.dxf); first: up to its first dot\n"
-         "  --skip-existing       skip a model whose outputs all exist\n"
-         "  --newer               skip a model whose outputs all exist and are newer than it\n"
-         "  --dry-run             print the models, their outputs and refusals; write nothing\n"
-         "  --                    the arguments after it are models or folders\n"
          "A value that begins with - is given attached with =: --report=-r.json, -o=-out.\n"
          "\n"
          "Exit status 0 after a complete run, 1 after a failure (in batch mode: when any model\n"

@@ -49,7 +49,7 @@ std::string NearestOption(std::string_view argument) {
   std::string_view best;
   std::size_t best_distance = 0;
   bool tie = false;
-  for (const OptionName& option : kOptionNames) {
+  for (const OptionEntry& option : kOptionTable) {
     if (option.name.empty()) continue;
     std::size_t distance = EditDistance(word, option.name);
     // The start of one option's name: "--rec" for --recursive.
