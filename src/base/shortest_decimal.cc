@@ -1,10 +1,13 @@
 #include "base/shortest_decimal.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 
 namespace quelmor {
 
@@ -98,20 +101,172 @@ bool ReadsBack(const Decimal& decimal, Number value) {
   return ReadBack<Number>(text) == value;
 }
 
+// Whether a decimal of `p` digits reads back as `magnitude`: then `found` is the nearest such.
 template <typename Number>
-Decimal Shortest(Number magnitude) {
-  constexpr int kMostDigits = std::is_same_v<Number, float> ? 9 : 17;
-  for (int p = 1; p < kMostDigits; ++p) {
-    const Decimal nearest = Nearest(magnitude, p);
-    if (ReadsBack(nearest, magnitude)) return nearest;
-    // At a power of two the interval that reads back is narrower below than above: the nearest
-    // may lie outside it while the next one on the other side lies inside.
-    for (const int by : {1, -1}) {
-      const Decimal next = Step(nearest, by);
-      if (ReadsBack(next, magnitude)) return next;
+bool ShortestOf(Number magnitude, int p, bool power_of_two, Decimal& found) {
+  const Decimal nearest = Nearest(magnitude, p);
+  if (ReadsBack(nearest, magnitude)) {
+    found = nearest;
+    return true;
+  }
+  // At a power of two the interval that reads back is narrower below than above: the nearest
+  // may lie outside it while the next one on the other side lies inside. Elsewhere the interval
+  // is even about the value, and holds the nearest if it holds any.
+  if (!power_of_two) return false;
+  for (const int by : {1, -1}) {
+    const Decimal next = Step(nearest, by);
+    if (ReadsBack(next, magnitude)) {
+      found = next;
+      return true;
     }
   }
-  return Nearest(magnitude, kMostDigits);
+  return false;
+}
+
+// The whole numbers below this one are each a value of its own, one apart at most.
+template <typename Number>
+constexpr Number kWholeLimit = std::is_same_v<Number, float> ? 16777216.0F : 9007199254740992.0;
+
+template <typename Number>
+bool IsSmallWhole(Number magnitude) {
+  return magnitude < kWholeLimit<Number> && magnitude == std::trunc(magnitude);
+}
+
+#if defined(__SIZEOF_INT128__)
+// Where the value is m / 2^t with t of at most 63 and its decimals of p digits are D / 10^s with
+// s of at most 19, the nearest of them and whether one reads back are found in whole numbers of
+// 128 bits, with no printf and no read back: so are the layers' colours, and most coordinates
+// that are not whole.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int kMostScale = 19;
+
+constexpr std::uint64_t PowerOfTen(int exponent) {
+  std::uint64_t power = 1;
+  for (int i = 0; i < exponent; ++i) power *= 10;
+  return power;
+}
+
+struct Scaled {
+  std::uint64_t m = 0;  // the value is m / 2^t
+  int t = 0;
+  bool powerOfTwo = false;  // the interval that reads back is half as wide below
+  int tenExponent = 0;      // of the value's first digit
+};
+
+// Whether D / 10^s reads back as the value (round half to even: the ties of an even m do).
+bool ReadsBackScaled(const Scaled& value, std::uint64_t digits, int s) {
+  const Wide a = static_cast<Wide>(digits) << value.t;
+  const Wide b = static_cast<Wide>(value.m) * PowerOfTen(s);
+  const Wide scale = PowerOfTen(s);
+  const Wide gap = (a > b ? a - b : b - a) * (a < b && value.powerOfTwo ? 4 : 2);
+  return gap < scale || (gap == scale && value.m % 2 == 0);
+}
+
+// The decimal of p digits nearest to the value, as D and s; false when s falls out of range.
+bool NearestScaled(const Scaled& value, int p, std::uint64_t& digits, int& s) {
+  s = p - 1 - value.tenExponent;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (s < 0 || s > kMostScale) return false;
+    const Wide x = static_cast<Wide>(value.m) * PowerOfTen(s);
+    Wide whole = x >> value.t;
+    const Wide rest = x - (whole << value.t);
+    const Wide half = static_cast<Wide>(1) << (value.t - 1);
+    if (rest > half || (rest == half && whole % 2 == 1)) ++whole;
+    if (whole >= PowerOfTen(p)) {
+      --s;  // one digit too many: the estimate of the first digit's place was one short
+    } else if (whole < PowerOfTen(p - 1)) {
+      ++s;
+    } else {
+      digits = static_cast<std::uint64_t>(whole);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The shortest decimal as the printf path finds it; false where the value is out of range.
+template <typename Number>
+bool ShortestScaled(Number magnitude, Decimal& best) {
+  constexpr int kBits = std::numeric_limits<Number>::digits;
+  int exponent = 0;
+  const Number fraction = std::frexp(magnitude, &exponent);
+  Scaled value;
+  value.t = kBits - exponent;
+  if (value.t < 1 || value.t > 63 || exponent < std::numeric_limits<Number>::min_exponent) {
+    return false;
+  }
+  value.m = static_cast<std::uint64_t>(std::ldexp(fraction, kBits));
+  value.powerOfTwo = fraction == Number{0.5};
+  value.tenExponent = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
+  // A decimal of p digits that reads back gives one of p + 1 that does: halving finds the
+  // fewest. At a power of two the nearest may lie below the interval while the next one up
+  // lies in it.
+  int fewest = 1;
+  int most = std::is_same_v<Number, float> ? 9 : 17;
+  std::uint64_t found = 0;
+  int found_scale = 0;
+  if (!NearestScaled(value, most, found, found_scale)) return false;
+  while (fewest < most) {
+    const int middle = (fewest + most) / 2;
+    std::uint64_t digits = 0;
+    int s = 0;
+    if (!NearestScaled(value, middle, digits, s)) return false;
+    bool reads_back = ReadsBackScaled(value, digits, s);
+    if (!reads_back && value.powerOfTwo && ReadsBackScaled(value, digits + 1, s)) {
+      ++digits;
+      reads_back = true;
+    }
+    if (reads_back) {
+      found = digits;
+      found_scale = s;
+      most = middle;
+    } else {
+      fewest = middle + 1;
+    }
+  }
+  best.length =
+      static_cast<int>(std::to_chars(best.digits, best.digits + 20, found).ptr - best.digits);
+  best.exponent = best.length - 1 - found_scale;
+  return true;
+}
+#else
+template <typename Number>
+bool ShortestScaled(Number, Decimal&) {
+  return false;
+}
+#endif
+
+template <typename Number>
+Decimal Shortest(Number magnitude) {
+  Decimal best;
+  if (IsSmallWhole(magnitude)) {
+    // No shorter decimal reads back as such a number: its digits are its own.
+    const auto whole = static_cast<unsigned long long>(magnitude);
+    best.length =
+        static_cast<int>(std::to_chars(best.digits, best.digits + 20, whole).ptr - best.digits);
+    best.exponent = best.length - 1;
+    return best;
+  }
+  if (ShortestScaled(magnitude, best)) return best;
+  // A decimal of p digits that reads back gives one of p + 1 that does (a zero more): the fewest
+  // digits are found by halving, each step a printf and a read back.
+  int exponent = 0;
+  const bool power_of_two = std::frexp(magnitude, &exponent) == Number{0.5};
+  int fewest = 1;
+  int most = std::is_same_v<Number, float> ? 9 : 17;  // always enough
+  best = Nearest(magnitude, most);
+  while (fewest < most) {
+    const int middle = (fewest + most) / 2;
+    Decimal found;
+    if (ShortestOf(magnitude, middle, power_of_two, found)) {
+      best = found;
+      most = middle;
+    } else {
+      fewest = middle + 1;
+    }
+  }
+  return best;
 }
 
 template <typename Number>
@@ -126,14 +281,19 @@ char* Format(char* out, Number value) {
   const int point = decimal.exponent + 1;  // digits before the point
   // The fixed text: a whole number, the digits with a point among them, or zeros before them.
   const int fixed_length = point >= length ? point : point > 0 ? length + 1 : 2 - point + length;
-  const int magnitude = std::abs(decimal.exponent);
-  const int scientific_length = length + (length > 1 ? 1 : 0) + 2 + (magnitude >= 100 ? 3 : 2);
+  const int exponent_digits = std::abs(decimal.exponent) >= 100 ? 3 : 2;
+  const int scientific_length = length + (length > 1 ? 1 : 0) + 2 + exponent_digits;
   if (scientific_length < fixed_length) return Scientific(out, decimal);
   if (point >= length) {
     // A whole number is written exactly, all its digits, not the shortest ones and zeros.
+    const Number magnitude = std::fabs(value);
+    if (IsSmallWhole(magnitude)) {
+      return std::to_chars(out, out + kMostShortestDecimal,
+                           static_cast<unsigned long long>(magnitude))
+          .ptr;
+    }
     char text[kMostShortestDecimal * 12];
-    const int whole =
-        std::snprintf(text, sizeof text, "%.0f", static_cast<double>(std::fabs(value)));
+    const int whole = std::snprintf(text, sizeof text, "%.0f", static_cast<double>(magnitude));
     return Put(out, text, whole);
   }
   if (point > 0) {

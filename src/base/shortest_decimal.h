@@ -2,9 +2,11 @@
 // when given no format: the digits of the shortest such decimal (the nearest to the value among
 // several), in fixed or scientific notation, whichever is shorter (fixed on a tie), with no
 // look at the locale. Where the standard library has no std::to_chars for floating point (the
-// WebAssembly build's libc++), the same text is made from the C library's printf and
-// strtof/strtod, which are exact there: tests/unit/shortest_decimal_test.cc compares the two on
-// many values, so that the page's meshes carry the command line's bytes.
+// WebAssembly build's libc++), the same text is made here: whole numbers from their digits,
+// values of moderate size in whole numbers of 128 bits, the others from the C library's printf
+// and strtof/strtod, which are exact there (bench/RESULTS.md, "the page's meshes in the
+// conversion's pass"). tests/unit/shortest_decimal_test.cc compares the two on many values, so
+// that the page's meshes carry the command line's bytes.
 #ifndef QUELMOR_BASE_SHORTEST_DECIMAL_H_
 #define QUELMOR_BASE_SHORTEST_DECIMAL_H_
 
@@ -16,7 +18,8 @@ namespace quelmor {
 // Room for any of them ("-1.23456789e-38", "-2.2250738585072014e-308").
 inline constexpr int kMostShortestDecimal = 32;
 
-// Through printf and strtof/strtod; `out` has room for kMostShortestDecimal characters.
+// Made here, as above (printf among its means), not by std::to_chars; `out` has room for
+// kMostShortestDecimal characters.
 char* ShortestDecimalByPrintf(char* out, float value);
 char* ShortestDecimalByPrintf(char* out, double value);
 

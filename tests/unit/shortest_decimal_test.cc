@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -98,6 +99,21 @@ TEST(ShortestDecimal, ByPrintfWritesWhatToCharsWritesForDoubles) {
     // Doubles of few digits, as the colours and the bounds are.
     const double short_value = static_cast<double>(random() % 2000000) / 1024.0;
     ASSERT_EQ(ByPrintf(short_value), Standard(short_value)) << Standard(short_value);
+  }
+}
+
+// Values of moderate size (colours, coordinates), which are made from whole numbers of 128 bits
+// where the platform has them, and random bits seldom give.
+TEST(ShortestDecimal, ByPrintfWritesWhatToCharsWritesForModerateValues) {
+  std::mt19937_64 random(20261220);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int i = 0; i < 200'000; ++i) {
+    const double colour = unit(random);
+    ASSERT_EQ(ByPrintf(colour), Standard(colour)) << Standard(colour);
+    const double scaled = std::ldexp(unit(random), static_cast<int>(random() % 80) - 30);
+    ASSERT_EQ(ByPrintf(scaled), Standard(scaled)) << Standard(scaled);
+    const auto coordinate = static_cast<float>(scaled);
+    ASSERT_EQ(ByPrintf(coordinate), Standard(coordinate)) << Standard(coordinate);
   }
 }
 
