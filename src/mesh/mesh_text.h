@@ -38,8 +38,8 @@ inline bool IsTabledWhole(float value) {
 
 inline char* FormatNumber(char* out, float value) {
   // A whole number from the digits' table: the same text as std::to_chars gives it, in a
-  // fraction of the time.
-  if (IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
+  // fraction of the time (the plain build, QUELMOR_PLAIN_TEXT, takes ToChars for all).
+  if (!kPlainText && IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
   return ToChars(out, out + kMostNumber, value);
 }
 
@@ -52,8 +52,9 @@ inline bool IsTabledWhole(double value) {
 }
 
 inline char* FormatNumber(char* out, double value) {
-  // The GLB's bounds: floats of the vertex lists, whole numbers, as doubles.
-  if (IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
+  // The GLB's bounds: floats of the vertex lists, whole numbers, as doubles (the plain build
+  // takes ToChars for all).
+  if (!kPlainText && IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
   return ToChars(out, out + kMostNumber, value);
 }
 
