@@ -91,6 +91,7 @@ export function resultOf(quelmor, conversion, { names, blobs, sizes }) {
       segments: quelmor._quelmor_mesh_segments(conversion, 1),
       segmentsDropped: quelmor._quelmor_mesh_segments(conversion, 0),
       glbFits: quelmor._quelmor_glb_fits(conversion) === 1,
+      held: quelmor._quelmor_meshes_held(conversion) === 1,
     },
     unrecognised: quelmor._quelmor_unrecognised_positions(conversion),
     records: quelmor._quelmor_records(conversion),

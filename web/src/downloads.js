@@ -12,12 +12,17 @@ const kProbeFromBytes = 1024 * 1024;
 export const kMeshKinds = ['glb', 'obj', 'mtl', 'stl'];
 
 // Why a mesh of the job (`kind`) holds nothing, or '' when it holds the drawing's geometry: an
-// STL of no triangle (STL holds faces only), a GLB too large for the format.
+// STL of no triangle (STL holds faces only), meshes whose layers outgrew the page's memory, a GLB
+// too large for the format.
 export function meshReason(job, kind) {
   const { meshes } = job;
   if (kind === 'stl' && meshes.triangles === 0) {
     return `No triangle for the STL: the drawing has no face${meshes.trianglesDropped > 0 ? ' with three distinct corners' : ''}, ` +
       'and STL holds faces only.';
+  }
+  if (kind !== 'stl' && !meshes.held) {
+    return `No ${kind.toUpperCase()}: the model's layers are larger than the page can hold; ` +
+      `the command line writes it (quelmor --format ${kind === 'mtl' ? 'obj' : kind}).`;
   }
   if (kind === 'glb' && !meshes.glbFits) return 'No GLB: the meshes are larger than a GLB can hold (4 GiB).';
   return '';

@@ -230,6 +230,12 @@ int quelmor_glb_fits(const WebConversion* conversion) {
   return conversion->meshes.glbFits ? 1 : 0;
 }
 
+// Whether the layers stayed within what the page lets them hold (else the GLB, OBJ and MTL are
+// empty, the STL made still).
+int quelmor_meshes_held(const WebConversion* conversion) {
+  return conversion->meshes.layersHeld ? 1 : 0;
+}
+
 // The bytes that go before an output's own, known only at its end (the STL's header): their
 // place and size (0 for the other outputs).
 const char* quelmor_output_head(const WebConversion* conversion, int output) {

@@ -14,9 +14,34 @@ std::unique_ptr<OutputWriter> MakeWriter(ByteSink sink, std::size_t size) {
       OutputWriter{.sink = sink, .capacity = size, .buffer = std::make_unique<char[]>(size)});
 }
 
+// What one entity may add to the layers at most: each point a new position, with its slots and
+// indices, in lists that have just doubled, and a new layer with its first run's room. The layers
+// are measured whenever this reckoning has passed a step, so that between two measures they
+// grow by a step at most, and measuring (a walk over the layers) stays rare.
+constexpr std::uint64_t kMostBytesPerPoint = 64;
+constexpr std::uint64_t kMostBytesPerEntity = 1024;
+constexpr std::uint64_t kMeasureStep = std::uint64_t{32} << 20;
+
+void LetLayersGo(MeshModel& model) {
+  model.keepLayers = false;
+  model.layers = {};
+  model.layerIndex = {};
+  model.lastLayer = 0;
+}
+
+void KeepWithinBudget(WebMeshes& meshes, std::size_t count) {
+  meshes.mostGrowth += kMostBytesPerEntity + count * kMostBytesPerPoint;
+  if (meshes.mostGrowth < kMeasureStep) return;
+  meshes.mostGrowth = 0;
+  if (LayerBytes(meshes.model) + kMeasureStep <= meshes.layerBudget) return;
+  meshes.layersHeld = false;
+  LetLayersGo(meshes.model);
+}
+
 void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
              std::size_t count) {
   auto& meshes = *static_cast<WebMeshes*>(context);
+  if (meshes.layersHeld) KeepWithinBudget(meshes, count);
   const EntityObserver mesh = ObserveMesh(meshes.model);
   mesh.entity(mesh.context, kind, layer, points, count);
   if (meshes.passedOn.entity != nullptr) {
@@ -25,6 +50,21 @@ void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoi
 }
 
 }  // namespace
+
+std::uint64_t LayerBytes(const MeshModel& model) {
+  // A node of the plain build's maps: its entry, the next pointer and the hash, about.
+  constexpr std::uint64_t kPlainNode = 32;
+  std::uint64_t bytes = model.layers.capacity() * sizeof(MeshLayer) +
+                        model.layerIndex.slots.capacity() * sizeof(LayerSlot) +
+                        model.layerIndex.plain.size() * kPlainNode;
+  for (const MeshLayer& layer : model.layers) {
+    bytes += layer.positions.capacity() * sizeof(EntityPoint) +
+             layer.weld.slots.capacity() * sizeof(std::uint32_t) +
+             layer.weld.plain.size() * kPlainNode +
+             (layer.triangles.capacity() + layer.segments.capacity()) * sizeof(std::uint32_t);
+  }
+  return bytes;
+}
 
 std::string_view MeshGenerator() {
   return kGenerator;
@@ -47,6 +87,7 @@ void FinishWebMeshes(WebMeshes& meshes, ByteSink glb, ByteSink obj, ByteSink mtl
   FlushWriter(*meshes.stlWriter);
   meshes.stlWriter.reset();
   meshes.stlHeader = StlHeader(meshes.stl, kGenerator);
+  if (!meshes.layersHeld) return;
   {
     const std::unique_ptr<OutputWriter> out = MakeWriter(glb, buffer);
     meshes.glbFits = WriteGlb(meshes.model, *out, kGenerator);
@@ -62,8 +103,7 @@ void FinishWebMeshes(WebMeshes& meshes, ByteSink glb, ByteSink obj, ByteSink mtl
     WriteMtl(meshes.model, *out, kGenerator);
     FlushWriter(*out);
   }
-  meshes.model.layers = {};
-  meshes.model.layerIndex = {};
+  LetLayersGo(meshes.model);
 }
 
 }  // namespace quelmor::web

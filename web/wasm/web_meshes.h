@@ -7,6 +7,7 @@
 #define QUELMOR_WEB_WASM_WEB_MESHES_H_
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -16,14 +17,26 @@
 
 namespace quelmor::web {
 
+// What the layers may hold of the page's memory, so that with the lists' growth they stay well
+// inside the converter's 2 GiB: past it the page lets the layers go and makes no GLB, OBJ or MTL
+// for that model, rather than fail the whole conversion, drawing included. The STL, written as
+// the conversion goes, is made still.
+inline constexpr std::uint64_t kLayerBudget = std::uint64_t{1} << 30;
+
 struct WebMeshes {
   MeshModel model;
+  std::uint64_t layerBudget = kLayerBudget;
+  std::uint64_t mostGrowth = 0;  // what the layers may have grown by since they were measured
+  bool layersHeld = true;  // the layers stayed within the budget: the GLB, OBJ and MTL are made
   std::unique_ptr<OutputWriter> stlWriter;
   StlStream stl;
   EntityObserver passedOn{};  // told of every entity too (the view)
   std::array<char, kStlHeaderSize> stlHeader{};
   bool glbFits = true;
 };
+
+// The bytes that the layers hold, their lists' capacities.
+std::uint64_t LayerBytes(const MeshModel& model);
 
 // What a mesh writer names in its output: "quelmor" and the build's version.
 std::string_view MeshGenerator();
@@ -36,7 +49,8 @@ void StartWebMeshes(WebMeshes& meshes, ByteSink stl, std::size_t buffer, EntityO
 EntityObserver ObserveWebMeshes(WebMeshes& meshes);
 
 // After the conversion: the STL's last triangles and its header, then the GLB, the OBJ (which
-// names `library`, its MTL) and the MTL, each into its sink in turn; the layers are let go.
+// names `library`, its MTL) and the MTL, each into its sink in turn (nothing into these three
+// when the layers outgrew the budget); the layers are let go.
 void FinishWebMeshes(WebMeshes& meshes, ByteSink glb, ByteSink obj, ByteSink mtl,
                      std::string_view library, std::size_t buffer);
 
