@@ -27,33 +27,21 @@ inline EntityPoint YUp(const EntityPoint& point) {
   return {point.x + 0.0F, point.z + 0.0F, -point.y + 0.0F};
 }
 
-// Whether `value` is a whole number of the digits' table (all that vertex lists hold), a
-// negative zero left out.
-inline bool IsTabledWhole(float value) {
-  const float limit = number_detail::kLargestTabled;
+// Whether `value` is a whole number of the digits' table (all that vertex lists hold, and the
+// GLB's bounds, their floats as doubles), a negative zero left out.
+template <typename Number>
+inline bool IsTabledWhole(Number value) {
+  const auto limit = static_cast<Number>(number_detail::kLargestTabled);
   return value >= -limit && value <= limit &&
-         value == static_cast<float>(static_cast<int>(value)) &&
+         value == static_cast<Number>(static_cast<int>(value)) &&
          !(value == 0 && std::signbit(value));
 }
 
-inline char* FormatNumber(char* out, float value) {
-  // A whole number from the digits' table: the same text as std::to_chars gives it, in a
-  // fraction of the time (the plain build, QUELMOR_PLAIN_TEXT, takes ToChars for all).
-  if (!kPlainText && IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
-  return ToChars(out, out + kMostNumber, value);
-}
-
-// Whether `value` is a whole number of the digits' table, a negative zero left out.
-inline bool IsTabledWhole(double value) {
-  const double limit = number_detail::kLargestTabled;
-  return value >= -limit && value <= limit &&
-         value == static_cast<double>(static_cast<int>(value)) &&
-         !(value == 0 && std::signbit(value));
-}
-
-inline char* FormatNumber(char* out, double value) {
-  // The GLB's bounds: floats of the vertex lists, whole numbers, as doubles (the plain build
-  // takes ToChars for all).
+// A float of the vertex lists or a double of the GLB's JSON. A whole number from the digits'
+// table: the same text as std::to_chars gives it, in a fraction of the time (the plain build,
+// QUELMOR_PLAIN_TEXT, takes ToChars for all).
+template <typename Number>
+inline char* FormatNumber(char* out, Number value) {
   if (!kPlainText && IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
   return ToChars(out, out + kMostNumber, value);
 }
