@@ -210,15 +210,16 @@ bool ParseBatchOptions(const std::vector<std::string>& arguments, BatchOptions* 
   std::map<std::string_view, bool> flags;
   std::map<std::string_view, std::vector<std::string>> values;
   for (const OptionEntry& option : kOptionTable) {
-    std::string spec = option.letter != '\0' ? std::string("-") + option.letter : "";
-    if (!option.name.empty()) spec += (spec.empty() ? "--" : ",--") + std::string(option.name);
+    // CLI11's list of the option's names: "-j,--jobs", "--trace", "-0".
+    std::string names = option.letter != '\0' ? std::string("-") + option.letter : "";
+    if (!option.name.empty()) names += (names.empty() ? "--" : ",--") + std::string(option.name);
     const std::string_view key =
         option.name.empty() ? std::string_view(&option.letter, 1) : option.name;
     if (option.value.empty()) {
-      app.add_flag(spec, flags[key]);
+      app.add_flag(names, flags[key]);
     } else {
       // One value an occurrence: what follows is never taken as more of it.
-      app.add_option(spec, values[key])->allow_extra_args(false);
+      app.add_option(names, values[key])->allow_extra_args(false);
     }
   }
   app.add_option("inputs", options->inputs);
