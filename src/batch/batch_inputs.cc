@@ -75,12 +75,13 @@ void WalkFolder(const std::string& folder, const std::string& relative_dir, Walk
 using ModelKey = std::tuple<std::uint64_t, std::uint64_t, std::string>;
 
 bool KeyOf(const std::string& path, ModelKey* key) {
-  const std::size_t name_start = path.find_last_of(platform::kPathSeparators) + 1;
+  const PathRules rules = SystemPathRules();
+  std::string name(FileNameOf(path, rules));
+  const std::size_t name_start = path.size() - name.size();
   const std::string folder = name_start == 0 ? std::string(".") : path.substr(0, name_start);
   const platform::PathInfo info = platform::QueryPath(folder);
   if (info.kind != platform::PathKind::kFolder) return false;
-  std::string name = path.substr(name_start);
-  if (platform::kPathsIgnoreCase) name = platform::CapitalsOfName(name);
+  if (rules.ignoresCase) name = platform::CapitalsOfName(name);
   *key = ModelKey{info.device, info.fileId, std::move(name)};
   return true;
 }
