@@ -74,7 +74,8 @@ def check_model(base):
             for layer, colour in colours.items():
                 page = mesh_files.page_colour(order.index(layer))
                 if colour != page:
-                    raise mesh_files.Problem(f"{name} layer {layer}: colour {colour}, the page's {page}")
+                    raise mesh_files.Problem(f"{name} layer {layer}: colour {colour}, "
+                                             f"the page's {page}")
         if f"mtllib {os.path.basename(base)}.mtl" not in obj_text.splitlines():
             raise mesh_files.Problem("the OBJ names no library beside it")
         with open(base + ".stl", "rb") as f:
@@ -91,7 +92,8 @@ def check_model(base):
         return f"{base}: {problem}", None
     rule_counts = {"triangles": {"kept": counts["triangles_kept"],
                                  "dropped": counts["triangles_dropped"]},
-                   "segments": {"kept": counts["segments_kept"], "dropped": counts["segments_dropped"]},
+                   "segments": {"kept": counts["segments_kept"],
+                                "dropped": counts["segments_dropped"]},
                    "segmentsNotInStl": counts["segments_kept"]}
     counts = {f"layer {layer}": {"triangles": len(t), "segments": len(s)}
               for layer, (t, s) in expected.items()}
@@ -103,7 +105,8 @@ def check_model(base):
                                                   len({p for item in s for p in item}),
                                       "faces": len({frozenset(item) for item in t})}
                    for layer, (t, s) in expected.items()}
-    return None, {"layers": counts, "welded": welded, "counts": rule_counts, "glbBlender": glb_blender,
+    return None, {"layers": counts, "welded": welded, "counts": rule_counts,
+                  "glbBlender": glb_blender,
                   "box": box_of(points_of(expected)),
                   "triangles": len(triangles), "stlBox": box_of([p for t in triangles for p in t]),
                   "stlVertices": len({p for t in triangles for p in t}),
