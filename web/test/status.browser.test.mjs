@@ -58,13 +58,34 @@ for (const [where, options] of [['at a desk', kDesk], ['on a phone', kPhone]]) {
   test(`${where}, the status strip is on the first screen: the bar while a file converts, then its drawing ready or the failure`, async () => {
     const model = workload('garbage', '16M');
     const page = await pageWith(options);
+    // The strip as the page shows it when the bar first shows bytes read, taken in the page at
+    // that moment: on a loaded machine the page may take in the last progress and the end of
+    // the conversion in a row, before a look from here arrives.
+    await page.evaluate(() => {
+      window.firstProgress = new Promise((resolve) => {
+        const shown = document.querySelector('#status progress');
+        const observer = new MutationObserver(() => {
+          if (!(Number(shown.value) > 0)) return;
+          observer.disconnect();
+          const { top, bottom, width } = document.getElementById('status').getBoundingClientRect();
+          resolve({
+            onFirstScreen: width > 0 && top >= 0 && bottom <= window.innerHeight && window.scrollY === 0,
+            visible: shown.checkVisibility(),
+            read: shown.getAttribute('aria-valuetext'),
+            file: document.querySelector('#status .status-file').innerText,
+          });
+        });
+        observer.observe(shown, { attributes: true, attributeFilter: ['value', 'aria-valuetext'] });
+      });
+    });
     await page.setInputFiles('#files', [model]);
     const bar = page.getByRole('progressbar', { name: 'Bytes of the model read' });
-    await page.waitForFunction(() => Number(document.querySelector('#status progress').value) > 0);
-    assert.ok(await onFirstScreen(page, '#status'), 'the strip, while converting');
-    assert.ok(await bar.isVisible());
-    assert.match(await bar.getAttribute('aria-valuetext'), /^[\d.]+ (bytes|KiB|MiB) of 16\.0 MiB read$/);
-    assert.match(await page.locator('#status .status-file').innerText(), /^Converting garbage-16M\.mdl: /);
+    const converting = await page.evaluate(() => window.firstProgress);
+    assert.ok(converting.onFirstScreen, 'the strip, while converting');
+    assert.ok(converting.visible);
+    assert.equal(await page.getByRole('progressbar', { name: 'Bytes of the model read', includeHidden: true }).count(), 1);
+    assert.match(converting.read, /^[\d.]+ (bytes|KiB|MiB) of 16\.0 MiB read$/);
+    assert.match(converting.file, /^Converting garbage-16M\.mdl: /);
     await waitForResults(page, ['garbage-16M.mdl']);
     assert.ok(await bar.isHidden());
     assert.ok(await onFirstScreen(page, '#status'), 'the strip, once done');
