@@ -15,8 +15,9 @@ import {
   canvasPicture, checkDownloads, downloadZip, drawingFacts, exampleModels, listingName, shownCounts, waitForView, workload,
 } from './checks.mjs';
 
-// A model's outputs: its drawing, trace log and console listing, and its GLB, OBJ, MTL and STL.
-const kOutputs = 7;
+// A model's outputs: its drawing, trace log and console listing (its meshes are made only when
+// asked for).
+const kOutputs = 3;
 
 // Converts one model in a page of its own, watching the progress shown and the memory of the
 // converter's worker from before the conversion starts until it ends.
@@ -140,8 +141,8 @@ for (const { window, what, models: modelsOf } of zipCases) {
       await page.setInputFiles('#files', models);
       await waitForResults(page, models.map((m) => basename(m)));
       // The outputs past the budget are in the page's storage: a file for each output (the
-      // drawing, the trace log, the console listing and the four meshes) of each model whose
-      // outputs went past it, in a folder of its own.
+      // drawing, the trace log and the console listing) of each model whose outputs went past
+      // it, in a folder of its own.
       const stored = await storedFiles(page);
       assert.ok(stored.length > 0 && stored.length % kOutputs === 0, stored.join('\n'));
       assert.equal(new Set(stored.map((path) => path.split('/').slice(0, 2).join('/'))).size, stored.length / kOutputs);

@@ -41,7 +41,7 @@ void KeepWithinBudget(WebMeshes& meshes, std::size_t count) {
 void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
              std::size_t count) {
   auto& meshes = *static_cast<WebMeshes*>(context);
-  if (meshes.layersHeld) KeepWithinBudget(meshes, count);
+  if (meshes.model.keepLayers) KeepWithinBudget(meshes, count);
   const EntityObserver mesh = ObserveMesh(meshes.model);
   mesh.entity(mesh.context, kind, layer, points, count);
   if (meshes.passedOn.entity != nullptr) {
@@ -68,6 +68,12 @@ std::uint64_t LayerBytes(const MeshModel& model) {
 
 std::string_view MeshGenerator() {
   return kGenerator;
+}
+
+void CountWebMeshes(WebMeshes& meshes, EntityObserver passed_on) {
+  meshes.model.keepLayers = false;
+  meshes.model.stl = nullptr;
+  meshes.passedOn = passed_on;
 }
 
 void StartWebMeshes(WebMeshes& meshes, ByteSink stl, std::size_t buffer, EntityObserver passed_on) {
