@@ -4,8 +4,9 @@
 // view come as soon as they would without meshes, and the many files whose meshes nobody asks for
 // never pay for them. A file's meshes are made once, one file at a time, and kept with its other
 // outputs (in memory, or in the page's storage past the page's budget for memory, as those are).
-// What happens is told to `events`: busy(job) (its meshes are being made), made(job) (they are in
-// job.outputs, and job.meshes says what they hold), failed(job, reason).
+// What happens is told to `events`: busy(job) (its meshes are being made), made(job, outputs)
+// (they are in job.outputs, and job.meshes says what they hold), failed(job, reason) (kept in
+// job.meshesFailure until the next try).
 import { fromConverter, toConverter } from './messages.js';
 import { removeFolders } from './output_storage.js';
 
@@ -25,10 +26,9 @@ export function createMeshMaker({ queue, events }) {
 export function makeMeshes(maker, job) {
   if (job.meshes.made) return Promise.resolve();
   if (!job.meshesMade) {
+    job.meshesFailure = null;
     job.meshesMade = new Promise((resolve, reject) => maker.requests.push({ job, resolve, reject }));
-    job.meshesMade.catch(() => {
-      job.meshesMade = null;
-    });
+    job.meshesMade.catch(() => {}); // told by the events, and each caller has the reason
     maker.events.busy(job);
     next(maker);
   }
@@ -98,6 +98,7 @@ function finished(maker, worker, data) {
   if (!job.outputs) {
     // The file left the list meanwhile.
     removeFolders([job.meshFolder].filter(Boolean));
+    job.meshesMade = null;
     request.reject(new Error('the file is no longer in the list'));
   } else {
     Object.assign(job.outputs, data.outputs);
@@ -117,6 +118,8 @@ function lost(maker, worker, reason) {
   endWorker(maker);
   removeFolders([request.job.meshFolder].filter(Boolean));
   request.job.meshFolder = null;
+  request.job.meshesFailure = reason;
+  request.job.meshesMade = null; // to be asked again
   maker.events.failed(request.job, reason);
   request.reject(new Error(reason));
   settle(maker);
@@ -128,5 +131,8 @@ export function stopMeshes(maker) {
   maker.requests = [];
   maker.current = null;
   endWorker(maker);
-  for (const request of all) request.reject(new Error('the list was cleared'));
+  for (const request of all) {
+    request.job.meshesMade = null;
+    request.reject(new Error('the list was cleared'));
+  }
 }

@@ -4,7 +4,7 @@
 // first asked for (mesh_controls.js). A mesh that holds nothing (an STL of a drawing without
 // faces) is not offered, and the note under the view, which describes the export buttons, says
 // why; while the meshes are made, the buttons are busy and the status line under the view says
-// so.
+// so, as it says why they could not be made.
 import { downloadBlob, meshReason } from './downloads.js';
 import { makingMeshes } from './mesh_maker.js';
 import { hintText, shownBaseName } from './view_panel.js';
@@ -25,8 +25,10 @@ function refreshExports(toolbar, panel, { note, status }) {
   }
   note.hidden = reasons.length === 0;
   note.textContent = reasons.join(' ');
-  status.hidden = !busy;
-  status.textContent = busy ? `Making the meshes of ${job.file.name}: a second pass over the model…` : '';
+  const failure = job?.outputs && !busy ? job.meshesFailure : null;
+  status.hidden = !busy && !failure;
+  status.textContent = busy ? `Making the meshes of ${job.file.name}: a second pass over the model…`
+    : failure ? `The meshes of ${job.file.name} could not be made in the browser (${failure}).` : '';
 }
 
 // A pressed button of the toolbar turned over: gives its new state.

@@ -3,34 +3,17 @@
 // exports' disabled states and the STL's reason, the meshes chosen for the zip, and the view's
 // axes as CAD names them.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { appendFileSync, copyFileSync, mkdtempSync, readdirSync, readFileSync, utimesSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdtempSync, readFileSync, utimesSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { unzipSync } from 'fflate';
 import { card, download, linkBytes, waitForResults } from './harness.mjs';
-import { binary, scratch } from './session.mjs';
-import { downloadZip, exampleModels, workload } from './checks.mjs';
+import { scratch } from './session.mjs';
+import { downloadZip, exampleModels, nativeMeshes, workload } from './checks.mjs';
 import { example, kDesk, pageWith, tool } from './places.mjs';
 
 const kMeshes = ['glb', 'obj', 'mtl', 'stl'];
-
-// The meshes the command line writes for `models` (--format glb,obj,stl), by model name: each
-// file's name and bytes.
-function nativeMeshes(models) {
-  const directory = mkdtempSync(join(tmpdir(), 'quelmor-meshes-'));
-  scratch.push(directory);
-  for (const model of models) copyFileSync(model, join(directory, basename(model)));
-  execFileSync(binary, ['--format', 'glb,obj,stl', '-q', '-o', 'out', ...models.map((model) => basename(model))],
-    { cwd: directory, stdio: 'ignore' });
-  const files = readdirSync(join(directory, 'out'));
-  return new Map(models.map((model) => {
-    const stem = basename(model).replace(/\..*$/, '');
-    const meshes = files.filter((file) => file.startsWith(`${stem}.`)).sort();
-    return [basename(model), new Map(meshes.map((file) => [file, readFileSync(join(directory, 'out', file))]))];
-  }));
-}
 
 // A mixed model whose layers come back after others, a model of lines alone, and the cube.
 const models = () => [workload('mixed', '1M'), example('wireframe'), example('cube')];
@@ -86,6 +69,8 @@ test('meshes that cannot be made say why on the card, and the buttons try again'
     assert.equal(await button.getAttribute('aria-busy'), null);
   }
   assert.equal(await page.locator('a[data-output="obj"]').count(), 0);
+  // The file is shown: the line under the view says it too.
+  assert.match(await page.locator('#export-status').innerText(), /^The meshes of cube\.mdl could not be made in the browser \(.+\)\.$/);
   // Asked again, the page tries again (and fails again: the file is still changed).
   await status.evaluate((node) => {
     window.statusSeen = [];

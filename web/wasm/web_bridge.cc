@@ -1,8 +1,8 @@
 // The conversion for the page's worker: the model file is read and the outputs are taken through
 // JavaScript (web_bridge_library.js), so that none is ever held whole in memory: the drawing, the
-// trace log, the console listing, and in a pass of their own the meshes (web_meshes.h). The first lines of the trace log
-// and of the console listing are kept for the page to show, and the entities' counts and the
-// view's geometry are gathered as the drawing receives them.
+// trace log, the console listing, and in a pass of their own the meshes (web_meshes.h). The first
+// lines of the trace log and of the console listing are kept for the page to show, and the
+// entities' counts and the view's geometry are gathered as the drawing receives them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
