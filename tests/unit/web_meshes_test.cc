@@ -89,13 +89,13 @@ TEST(WebMeshes, TheDrawingsPassCountsAsTheMeshesPassKeepingNothing) {
   feed(made.observer);
   made.Finish();
 
-  int passedOn = 0;
+  int passed_on = 0;
   WebMeshes counted;
-  CountWebMeshes(counted, {.context = &passedOn,
+  CountWebMeshes(counted, {.context = &passed_on,
                            .entity = [](void* context, EntityKind, std::int64_t, const EntityPoint*,
                                         std::size_t) { ++*static_cast<int*>(context); }});
   feed(ObserveWebMeshes(counted));
-  EXPECT_EQ(passedOn, 5);
+  EXPECT_EQ(passed_on, 5);
   const MeshCounts& want = made.meshes.model.counts;
   const MeshCounts& got = counted.model.counts;
   EXPECT_EQ(got.trianglesKept, want.trianglesKept);
