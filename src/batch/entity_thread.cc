@@ -1,0 +1,90 @@
+#include "batch/entity_thread.h"
+
+namespace quelmor {
+
+namespace {
+
+// Four batches of 16,384 points (192 KiB) and 4,096 entities (64 KiB): one being filled, one
+// being read, two queued. Each handing over wakes the other thread; a batch this large costs
+// that a few hundred times for a 16 MiB model, and stays in the processor's second-level cache.
+constexpr std::size_t kBatches = 4;
+constexpr std::size_t kBatchPoints = 16384;
+constexpr std::size_t kBatchEntities = 4096;
+
+EntityBatch EmptyBatch() {
+  EntityBatch batch;
+  batch.entities.reserve(kBatchEntities);
+  batch.points.reserve(kBatchPoints);
+  return batch;
+}
+
+void Gather(EntityThread& queue) {
+  std::unique_lock<std::mutex> held(queue.lock);
+  for (;;) {
+    queue.changed.wait(held, [&] { return !queue.full.empty() || queue.ending; });
+    if (queue.full.empty()) return;
+    EntityBatch batch = std::move(queue.full.front());
+    queue.full.pop_front();
+    held.unlock();
+    const EntityPoint* points = batch.points.data();
+    for (const QueuedEntity& entity : batch.entities) {
+      queue.target.entity(queue.target.context, entity.kind, entity.layer, points, entity.count);
+      points += entity.count;
+    }
+    batch.entities.clear();
+    batch.points.clear();
+    held.lock();
+    queue.free.push_back(std::move(batch));
+    queue.changed.notify_all();
+  }
+}
+
+void HandOver(EntityThread& queue) {
+  std::unique_lock<std::mutex> held(queue.lock);
+  queue.full.push_back(std::move(queue.filling));
+  queue.changed.notify_all();
+  queue.changed.wait(held, [&] { return !queue.free.empty(); });
+  queue.filling = std::move(queue.free.back());
+  queue.free.pop_back();
+}
+
+void Queue(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
+           std::size_t count) {
+  auto& queue = *static_cast<EntityThread*>(context);
+  if (queue.passedOn.entity != nullptr) {
+    queue.passedOn.entity(queue.passedOn.context, kind, layer, points, count);
+  }
+  EntityBatch& batch = queue.filling;
+  batch.entities.push_back({.layer = layer, .count = static_cast<std::uint32_t>(count), .kind = kind});
+  batch.points.insert(batch.points.end(), points, points + count);
+  // Handed over while the next entity, of at most a polyline's points, still fits its room.
+  if (batch.points.size() > kBatchPoints - kMostPolylineVertices ||
+      batch.entities.size() == kBatchEntities) {
+    HandOver(queue);
+  }
+}
+
+}  // namespace
+
+EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target,
+                                 EntityObserver passed_on) {
+  queue.target = target;
+  queue.passedOn = passed_on;
+  queue.filling = EmptyBatch();
+  for (std::size_t i = 1; i < kBatches; ++i) queue.free.push_back(EmptyBatch());
+  queue.thread = std::thread(Gather, std::ref(queue));
+  return {.context = &queue, .entity = Queue};
+}
+
+void FinishEntityThread(EntityThread& queue) {
+  if (!queue.thread.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> held(queue.lock);
+    queue.full.push_back(std::move(queue.filling));
+    queue.ending = true;
+    queue.changed.notify_all();
+  }
+  queue.thread.join();
+}
+
+}  // namespace quelmor

@@ -1,0 +1,54 @@
+// Hands a conversion's entities to an observer on a thread of its own, so that a large model's
+// meshes are gathered (welded, their STL written) while the conversion goes on, as a pipeline
+// of two stages does on two cores: the entities go in batches through a bounded queue (a few
+// batches of fixed room, one being filled, the others queued or being read), so that memory
+// stays the same whatever the model's size. The thread sees every entity in the conversion's
+// order, and only after the batch that holds it is handed over.
+#ifndef QUELMOR_BATCH_ENTITY_THREAD_H_
+#define QUELMOR_BATCH_ENTITY_THREAD_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "dxf/dxf_writer.h"
+
+namespace quelmor {
+
+struct QueuedEntity {
+  std::int64_t layer = 0;
+  std::uint32_t count = 0;  // its points, which follow the ones before in the batch's points
+  EntityKind kind = EntityKind::kLine;
+};
+
+struct EntityBatch {
+  std::vector<QueuedEntity> entities;
+  std::vector<EntityPoint> points;
+};
+
+struct EntityThread {
+  EntityObserver target{};    // called on the thread
+  EntityObserver passedOn{};  // called at once, on the conversion's thread
+  EntityBatch filling;        // the conversion's
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<EntityBatch> free;  // empty, with their room
+  std::deque<EntityBatch> full;   // in the order they were filled
+  bool ending = false;
+  std::thread thread;
+};
+
+// Starts the thread, which hands every entity to `target`; returns the conversion's observer,
+// which also tells `passed_on` of each.
+EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target,
+                                 EntityObserver passed_on);
+
+// Hands over the last batch and returns when the target has seen every entity.
+void FinishEntityThread(EntityThread& queue);
+
+}  // namespace quelmor
+
+#endif  // QUELMOR_BATCH_ENTITY_THREAD_H_
