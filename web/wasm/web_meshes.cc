@@ -56,7 +56,11 @@ std::uint64_t LayerBytes(const MeshModel& model) {
   constexpr std::uint64_t kPlainNode = 32;
   std::uint64_t bytes = model.layers.capacity() * sizeof(MeshLayer) +
                         model.layerIndex.slots.capacity() * sizeof(LayerSlot) +
-                        model.layerIndex.plain.size() * kPlainNode;
+                        model.layerIndex.plain.size() * kPlainNode +
+                        model.weld.slots.capacity() * sizeof(std::uint32_t) +
+                        model.roomPositions.capacity() * sizeof(EntityPoint) +
+                        (model.roomTriangles.capacity() + model.roomSegments.capacity()) *
+                            sizeof(std::uint32_t);
   for (const MeshLayer& layer : model.layers) {
     bytes += layer.positions.capacity() * sizeof(EntityPoint) +
              layer.weld.slots.capacity() * sizeof(std::uint32_t) +
