@@ -12,10 +12,8 @@ constexpr std::size_t kBatchPoints = 16384;
 constexpr std::size_t kBatchEntities = 4096;
 
 EntityBatch EmptyBatch() {
-  EntityBatch batch;
-  batch.entities.reserve(kBatchEntities);
-  batch.points.reserve(kBatchPoints);
-  return batch;
+  return {.entities = std::make_unique<QueuedEntity[]>(kBatchEntities),
+          .points = std::make_unique<EntityPoint[]>(kBatchPoints)};
 }
 
 void Gather(EntityThread& queue) {
@@ -26,13 +24,14 @@ void Gather(EntityThread& queue) {
     EntityBatch batch = std::move(queue.full.front());
     queue.full.pop_front();
     held.unlock();
-    const EntityPoint* points = batch.points.data();
-    for (const QueuedEntity& entity : batch.entities) {
+    const EntityPoint* points = batch.points.get();
+    for (std::size_t i = 0; i < batch.entityCount; ++i) {
+      const QueuedEntity& entity = batch.entities[i];
       queue.target.entity(queue.target.context, entity.kind, entity.layer, points, entity.count);
       points += entity.count;
     }
-    batch.entities.clear();
-    batch.points.clear();
+    batch.entityCount = 0;
+    batch.pointCount = 0;
     held.lock();
     queue.free.push_back(std::move(batch));
     queue.changed.notify_all();
@@ -55,11 +54,14 @@ void Queue(void* context, EntityKind kind, std::int64_t layer, const EntityPoint
     queue.passedOn.entity(queue.passedOn.context, kind, layer, points, count);
   }
   EntityBatch& batch = queue.filling;
-  batch.entities.push_back({.layer = layer, .count = static_cast<std::uint32_t>(count), .kind = kind});
-  batch.points.insert(batch.points.end(), points, points + count);
+  batch.entities[batch.entityCount++] = {
+      .layer = layer, .count = static_cast<std::uint32_t>(count), .kind = kind};
+  EntityPoint* into = batch.points.get() + batch.pointCount;
+  for (std::size_t i = 0; i < count; ++i) into[i] = points[i];
+  batch.pointCount += count;
   // Handed over while the next entity, of at most a polyline's points, still fits its room.
-  if (batch.points.size() > kBatchPoints - kMostPolylineVertices ||
-      batch.entities.size() == kBatchEntities) {
+  if (batch.pointCount > kBatchPoints - kMostPolylineVertices ||
+      batch.entityCount == kBatchEntities) {
     HandOver(queue);
   }
 }

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,9 +25,13 @@ struct QueuedEntity {
   EntityKind kind = EntityKind::kLine;
 };
 
+// Arrays of fixed room rather than vectors: the conversion's thread adds an entity with a few
+// stores, not a vector's growth checks and a call to copy its points.
 struct EntityBatch {
-  std::vector<QueuedEntity> entities;
-  std::vector<EntityPoint> points;
+  std::unique_ptr<QueuedEntity[]> entities;
+  std::unique_ptr<EntityPoint[]> points;
+  std::size_t entityCount = 0;
+  std::size_t pointCount = 0;
 };
 
 struct EntityThread {
