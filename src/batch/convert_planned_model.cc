@@ -168,11 +168,10 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
     PendingOutput* output = output_of(kind);
     return output != nullptr ? PendingSink(*output, behind) : ByteSink{};
   };
-  meshes_written = WriteGroupedMeshes(meshes,
-                                      {.glb = sink_of("glb"), .obj = sink_of("obj"),
-                                       .mtl = sink_of("mtl")},
-                                      library) &&
-                   meshes_written;
+  meshes_written =
+      WriteGroupedMeshes(
+          meshes, {.glb = sink_of("glb"), .obj = sink_of("obj"), .mtl = sink_of("mtl")}, library) &&
+      meshes_written;
   if (behind != nullptr) WaitForWritesBehind(*behind);
   if (stl != nullptr) meshes_written = FinishStl(meshes, stl->file) && meshes_written;
   if (PendingOutput* glb = output_of("glb")) {

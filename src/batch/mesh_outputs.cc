@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "mesh/glb_writer.h"
 #include "base/plain_text.h"
+#include "mesh/glb_writer.h"
 #include "mesh/obj_writer.h"
 #include "model/convert_model.h"
 
@@ -28,7 +28,6 @@ void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoi
     meshes.passedOn.entity(meshes.passedOn.context, kind, layer, points, count);
   }
 }
-
 
 // One of the grouped files into `sink`, when asked for; false when it failed.
 enum class GroupedMesh : std::uint8_t { kGlb, kObj, kMtl };
@@ -78,22 +77,22 @@ bool FinishStl(const MeshOutputs& meshes, platform::File file) {
 
 bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
                         const std::string& library) {
-  // The GLB and the OBJ take about as long (bench/mesh_writers_bench): beside the conversion,
-  // the GLB is written on a thread of its own while this one writes the OBJ and the MTL, each
-  // from the finished layers, which neither changes.
-  bool glb_written = true;
-  std::thread glb;
-  if (meshes.beside && sinks.glb.write != nullptr &&
-      (sinks.obj.write != nullptr || sinks.mtl.write != nullptr)) {
-    glb = std::thread(
-        [&] { glb_written = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library); });
-  } else {
-    glb_written = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
+  // Beside the conversion, the GLB and the MTL are written on a thread of their own while this
+  // one writes the OBJ, which takes about as long as both (bench/mesh_writers_bench), each from
+  // the finished layers, which none of them changes.
+  const auto glb_and_mtl = [&] {
+    const bool glb = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
+    return WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library) && glb;
+  };
+  if (!meshes.beside || sinks.obj.write == nullptr) {
+    const bool obj_written = WriteGroupedMesh(meshes, GroupedMesh::kObj, sinks.obj, library);
+    return glb_and_mtl() && obj_written;
   }
+  bool beside_written = false;
+  std::thread beside([&] { beside_written = glb_and_mtl(); });
   const bool obj_written = WriteGroupedMesh(meshes, GroupedMesh::kObj, sinks.obj, library);
-  const bool mtl_written = WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library);
-  if (glb.joinable()) glb.join();
-  return glb_written && obj_written && mtl_written;
+  beside.join();
+  return beside_written && obj_written;
 }
 
 bool FinishGlb(const MeshOutputs& meshes, platform::File file) {

@@ -50,8 +50,7 @@ struct GroupedSinks {
 
 // Writes the GLB, the OBJ (naming `library`, its MTL beside it) and the MTL asked for, once the
 // gathering is finished; false when one failed.
-bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
-                        const std::string& library);
+bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks, const std::string& library);
 
 // Puts the GLB's lengths into its header in `file`, after every other write to it.
 bool FinishGlb(const MeshOutputs& meshes, platform::File file);
