@@ -10,11 +10,13 @@
 
 #include "batch/batch_checks.h"
 #include "batch/batch_dry_run.h"
+#include "batch/batch_end_request.h"
 #include "batch/batch_lines.h"
 #include "batch/batch_options.h"
 #include "batch/batch_plan.h"
 #include "batch/batch_progress.h"
 #include "batch/batch_report.h"
+#include "batch/batch_state.h"
 #include "batch/batch_totals.h"
 #include "batch/convert_planned_model.h"
 #include "batch/report_file.h"
@@ -29,45 +31,6 @@
 namespace quelmor {
 
 namespace {
-
-// Models finished while an earlier one is still converting wait for their lines; the jobs take
-// no new model while those waiting weigh more than this (their report entries, and a share for
-// the rest of each result), so that memory stays bounded behind one slow model.
-constexpr std::uint64_t kWaitingResultsLimit = 8 * 1024 * 1024;
-constexpr std::uint64_t kResultWeight = 512;
-
-// How long an end request waits to finish the report.
-constexpr std::chrono::seconds kEndRequestPatience{2};
-
-// What the jobs, the printing thread and the end of the process share. `lock` guards the
-// results; `printLock` which models are printed, the totals and the report, and is taken first.
-struct BatchState {
-  const std::vector<PlannedModel>* plan = nullptr;
-  std::vector<ModelResult> results;
-  std::vector<std::string> entries;  // each model's report entry, made by its job
-  std::vector<char> done;            // by model
-  std::uint64_t bytesDone = 0;
-  // By job: how far it has read its model, 0 between models.
-  std::unique_ptr<std::atomic<std::uint64_t>[]> reached;
-  unsigned jobs = 0;
-  std::size_t modelsDone = 0;
-  std::size_t next = 0;             // the first model no job has taken
-  std::uint64_t waitingWeight = 0;  // of the finished results not printed yet
-  std::mutex lock;
-  std::condition_variable changed;  // a model is done
-  std::condition_variable room;     // results were printed and let go
-  TemporaryFiles temporaryFiles;
-  bool withReport = false;
-  bool quiet = false;
-  void (*print)(const std::string&) = PrintToStdout;
-
-  // Timed: an end request waits for it only so long (the main thread may be held up writing a
-  // report to a full pipe), and leaves the report out rather than never end.
-  std::timed_mutex printLock;
-  std::size_t printed = 0;  // the models whose lines (and entries) are out
-  BatchTotals totals;
-  ReportFile report;
-};
 
 void Work(BatchState& state, unsigned job) {
   const std::vector<PlannedModel>& plan = *state.plan;
@@ -87,6 +50,9 @@ void Work(BatchState& state, unsigned job) {
     }
     ModelResult result = ConvertPlannedModel(plan[i], state.temporaryFiles, writer,
                                              state.withReport, &state.reached[job]);
+    // Held by an end request to the end of the process, which this job then waits for.
+    const std::lock_guard<std::timed_mutex> finishing(state.finishing);
+    CommitOutputs(result, state.temporaryFiles);
     std::string entry;
     if (state.withReport) {
       entry = ReportEntry(plan[i], result);
@@ -104,46 +70,6 @@ void Work(BatchState& state, unsigned job) {
     state.changed.notify_one();
   }
   StopWriteBehind(behind);
-}
-
-// A model whose line is out (or, at an interruption, that has finished): in the totals, and
-// in the report.
-void Account(BatchState& state, std::size_t model, const ModelResult& result,
-             const std::string& entry) {
-  if (state.report.open) {
-    if (state.totals.models > 0) AppendToReport(state.report, kReportEntrySeparator);
-    AppendToReport(state.report, entry);
-  }
-  AddToTotals(state.totals, (*state.plan)[model], result);
-}
-
-// The end of the process asked from outside: the report gets every model that has finished,
-// and says that the run was interrupted; no temporary file may stay behind.
-void OnEndRequest(void* context) {
-  auto& state = *static_cast<BatchState*>(context);
-  std::string lines;
-  {
-    const std::unique_lock<std::timed_mutex> print_held(state.printLock, kEndRequestPatience);
-    if (print_held.owns_lock() && state.plan != nullptr) {
-      const std::lock_guard<std::mutex> held(state.lock);
-      for (std::size_t i = state.printed; i < state.done.size(); ++i) {
-        if (!state.done[i]) continue;
-        Account(state, i, state.results[i], state.entries[i]);
-        if (!state.quiet || !(state.results[i].converted || (*state.plan)[i].skipped))
-          lines += ModelLine((*state.plan)[i], state.results[i]);
-      }
-      lines += "interrupted: " + TotalsLine(state.totals);
-      std::string cause;
-      if (state.report.open) {
-        FinishReportFile(state.report, ReportTail(state.totals, state.done.size(), true),
-                         state.temporaryFiles, &cause);
-      }
-    }
-  }
-  RemoveAllTemporaryFiles(state.temporaryFiles);
-  // The lines of every model that finished, and what was done: a reader that stopped reading
-  // holds the end up only so long.
-  if (!lines.empty()) PrintWithin(state.print, lines, kEndRequestPatience);
 }
 
 // The lines of the models done from `state.printed` on, in order, until one is not done; their
@@ -202,7 +128,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
   platform::KeepFreedMemoryForReuse();
   BatchState state;
   // Before the plan, so that an end request meanwhile finds the list of temporary files.
-  platform::WatchEndRequests(OnEndRequest, &state);
+  platform::WatchEndRequests(OnBatchEndRequest, &state);
   std::vector<std::string> notes;
   const std::vector<PlannedModel> plan = PlanBatch(options, &notes);
   if (options.dryRun) {

@@ -197,20 +197,19 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
     result.message = failure;
     return result;
   }
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    std::string cause;
-    if (!CommitTemporaryFile(temporary_files, outputs[i].temporaryPath, outputs[i].finalPath,
-                             &cause)) {
-      for (std::size_t rest = i + 1; rest < outputs.size(); ++rest) {
-        DiscardTemporaryFile(temporary_files, outputs[rest].temporaryPath);
-      }
-      result.message = FailureMessage(kCannotWriteOutput, cause, outputs[i].shownPath);
-      return result;
-    }
-    result.outputs.push_back({outputs[i].kind, outputs[i].shownPath, outputs[i].bytes});
+  for (const PendingOutput& output : outputs) {
+    result.outputs.push_back({output.kind, output.shownPath, output.bytes});
+    result.waiting.push_back({output.temporaryPath, output.finalPath});
   }
-  result.converted = true;
   return result;
+}
+
+// A model whose drawing was not put in place counts no entities, in its line, the totals and
+// the report alike, even when its conversion ran to the end.
+void CountNothing(ModelResult& result) {
+  result.counts = EntityCounts{};
+  result.unrecognisedPositions = 0;
+  result.meshCounts = MeshCounts{};
 }
 
 }  // namespace
@@ -224,15 +223,29 @@ ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& tem
                                 std::atomic<std::uint64_t>* reached) {
   const auto start = std::chrono::steady_clock::now();
   ModelResult result = Converted(planned, temporary_files, behind, count_layers, reached);
-  // A model whose drawing was not put in place counts no entities, in its line, the totals and
-  // the report alike, even when its conversion ran to the end.
-  if (!result.converted) {
-    result.counts = EntityCounts{};
-    result.unrecognisedPositions = 0;
-    result.meshCounts = MeshCounts{};
-  }
+  if (result.waiting.empty()) CountNothing(result);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;
+}
+
+void CommitOutputs(ModelResult& result, TemporaryFiles& temporary_files) {
+  if (result.waiting.empty()) return;
+  for (std::size_t i = 0; i < result.waiting.size(); ++i) {
+    std::string cause;
+    if (!CommitTemporaryFile(temporary_files, result.waiting[i].temporaryPath,
+                             result.waiting[i].finalPath, &cause)) {
+      for (std::size_t rest = i + 1; rest < result.waiting.size(); ++rest) {
+        DiscardTemporaryFile(temporary_files, result.waiting[rest].temporaryPath);
+      }
+      result.message = FailureMessage(kCannotWriteOutput, cause, result.outputs[i].path);
+      result.outputs.resize(i);  // those in place
+      result.waiting.clear();
+      CountNothing(result);
+      return;
+    }
+  }
+  result.waiting.clear();
+  result.converted = true;
 }
 
 }  // namespace quelmor

@@ -23,15 +23,22 @@ struct WrittenOutput {
   std::uint64_t bytes = 0;
 };
 
+// An output written whole under a temporary name, until it is put in place.
+struct WaitingOutput {
+  std::string temporaryPath;
+  std::string finalPath;
+};
+
 struct ModelResult {
-  bool converted = false;
-  std::string message;  // why it was not, without a line end
+  bool converted = false;  // its outputs are in place
+  std::string message;     // why it was not, without a line end
   EntityCounts counts;
   std::uint64_t unrecognisedPositions = 0;
   bool meshes = false;  // a mesh was asked for: `meshCounts` holds its triangles and segments
   bool stl = false;     // an STL among them
   MeshCounts meshCounts;
-  std::vector<WrittenOutput> outputs;  // those in place after the run
+  std::vector<WrittenOutput> outputs;  // those in place after the run, or waiting to be
+  std::vector<WaitingOutput> waiting;  // by output: written, not in place yet
   double seconds = 0;
 };
 
@@ -40,11 +47,18 @@ struct ModelResult {
 // out/x.dxf".
 std::string FailureMessage(const char* message, const std::string& cause, const std::string& path);
 
-// `behind`, when not null, is the job's writing thread, which then writes every output;
-// `reached`, when not null, is kept at how far the model has been read.
+// Writes every output of the model under a temporary name: when all were written, they wait
+// in `waiting` for CommitOutputs; otherwise none is left and `message` says why. `behind`, when
+// not null, is the job's writing thread, which then writes every output; `reached`, when not
+// null, is kept at how far the model has been read.
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
                                 WriteBehind* behind, bool count_layers,
                                 std::atomic<std::uint64_t>* reached = nullptr);
+
+// Puts the waiting outputs in place, one by one, and the model is converted; when one cannot
+// be, those after it are removed, and the model failed. A step of its own, so that the batch
+// can make it one with recording the model as finished, which an interruption cannot split.
+void CommitOutputs(ModelResult& result, TemporaryFiles& temporary_files);
 
 // A job writes the outputs of a model from this size on through a thread of its own, which
 // brought a batch of large models close to the time of copying their drawings; a small model's

@@ -7,7 +7,9 @@ then for every model:
   triangle and segment for segment, per layer and in order, with the GLB and the OBJ read from
   their bytes (Y up: the drawing's X, Z, -Y) and with the STL (Z up, every triangle in drawing
   order, each normal of unit length from the corner order, or zero); positions are welded per
-  layer, the GLB's bounds and index widths are right;
+  layer, the GLB's bounds and index widths are right, the OBJ's numbers plain decimals; each
+  layer's material has the colour that the page's view gives it; the report's counts, kept and
+  dropped, are the rule's;
 - the Khronos glTF validator finds no error and no warning in the GLB, and three's loaders find
   per layer the triangles and segments of the rule, within its bounding box (read_meshes.mjs);
 - assimp (assimp info) reads as many faces as the rule gives, from each of the three files;
@@ -59,13 +61,21 @@ def check_model(base):
     """The model's files against its drawing; returns (problem or None, what readers must see)."""
     try:
         with open(base + ".dxf", "rb") as f:
-            layers, triangles, _ = mesh_files.by_rule(dxf_text.read_drawing(f.read()))
+            layers, triangles, counts = mesh_files.by_rule(dxf_text.read_drawing(f.read()))
         expected = mesh_files.in_y_up(layers)
         with open(base + ".glb", "rb") as f:
-            glb = mesh_files.read_glb(f.read())
+            glb, glb_colours = mesh_files.read_glb(f.read())
         with open(base + ".obj") as f, open(base + ".mtl") as m:
             obj_text = f.read()
-            obj = mesh_files.read_obj(obj_text, m.read())
+            obj, obj_colours = mesh_files.read_obj(obj_text, m.read())
+        # Each layer's place among all the drawing's layers, those with nothing kept too.
+        order = list(layers)
+        for name, colours in (("GLB", glb_colours), ("OBJ", obj_colours)):
+            for layer, colour in colours.items():
+                page = mesh_files.page_colour(order.index(layer))
+                if colour != page:
+                    raise mesh_files.Problem(f"{name} layer {layer}: colour {colour}, "
+                                             f"the page's {page}")
         if f"mtllib {os.path.basename(base)}.mtl" not in obj_text.splitlines():
             raise mesh_files.Problem("the OBJ names no library beside it")
         with open(base + ".stl", "rb") as f:
@@ -80,6 +90,11 @@ def check_model(base):
             raise mesh_files.Problem("STL triangles differ from the drawing's")
     except (mesh_files.Problem, OSError, ValueError, KeyError, IndexError) as problem:
         return f"{base}: {problem}", None
+    rule_counts = {"triangles": {"kept": counts["triangles_kept"],
+                                 "dropped": counts["triangles_dropped"]},
+                   "segments": {"kept": counts["segments_kept"],
+                                "dropped": counts["segments_dropped"]},
+                   "segmentsNotInStl": counts["segments_kept"]}
     counts = {f"layer {layer}": {"triangles": len(t), "segments": len(s)}
               for layer, (t, s) in expected.items()}
     welded = {f"layer {layer}": len({p for item in t + s for p in item})
@@ -90,7 +105,8 @@ def check_model(base):
                                                   len({p for item in s for p in item}),
                                       "faces": len({frozenset(item) for item in t})}
                    for layer, (t, s) in expected.items()}
-    return None, {"layers": counts, "welded": welded, "glbBlender": glb_blender,
+    return None, {"layers": counts, "welded": welded, "counts": rule_counts,
+                  "glbBlender": glb_blender,
                   "box": box_of(points_of(expected)),
                   "triangles": len(triangles), "stlBox": box_of([p for t in triangles for p in t]),
                   "stlVertices": len({p for t in triangles for p in t}),
@@ -138,6 +154,14 @@ def check_assimp(base, want):
     return problems
 
 
+def check_report(reports, seen):
+    """Each model's counts in the report, kept and dropped, are the rule's."""
+    entries = {os.path.splitext(output["path"])[0]: model["meshes"] for model in reports
+               for output in model["outputs"] if output["kind"] == "drawing"}
+    return [f"{base}: the report counts {entries.get(base)} for {want['counts']}"
+            for base, want in seen.items() if entries.get(base) != want["counts"]]
+
+
 def check_blender(seen):
     paths = [f"{base}.{kind}" for base in seen for kind in ("glb", "obj", "stl")]
     run = subprocess.run(["blender", "-b", "--factory-startup", "--python",
@@ -183,15 +207,21 @@ def main():
         os.mkdir(generated)
         subprocess.run([args.make_models, str(args.seed), str(args.count), generated], check=True)
         bases = []
+        reports = []
         for name, folder in (("examples", args.examples), ("generated", generated)):
             out = os.path.join(scratch, name)
+            report = os.path.join(scratch, name + ".json")
             subprocess.run([os.path.abspath(args.converter), "-q", "--format", "dxf,glb,obj,stl",
-                            "-o", out, folder], check=True, stdin=subprocess.DEVNULL, timeout=600)
+                            "--report", report, "-o", out, folder], check=True,
+                           stdin=subprocess.DEVNULL, timeout=600)
+            with open(report) as f:
+                reports += json.load(f)["models"]
             bases += sorted(os.path.join(out, n[:-4]) for n in os.listdir(out) if n.endswith(".dxf"))
         with concurrent.futures.ProcessPoolExecutor(args.jobs) as pool:
             checked = list(pool.map(check_model, bases))
         problems = [problem for problem, _ in checked if problem]
         seen = {base: want for base, (_, want) in zip(bases, checked) if want}
+        problems += check_report(reports, seen)
         problems += check_node_readers(seen)
         for base, want in seen.items():
             problems += check_assimp(base, want)

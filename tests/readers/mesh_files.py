@@ -8,6 +8,7 @@ segments of no length dropped) is applied here; GLB, OBJ and STL are parsed from
 
 import json
 import math
+import re
 import struct
 
 from dxf_text import Problem
@@ -51,6 +52,27 @@ def by_rule(entities):
     return layers, every_triangle, counts
 
 
+def page_colour(index):
+    """The colour that the page's view gives the layer at `index` among all the drawing's layers
+    (web/src/view_pieces.js: three's Color.setHSL((index * 0.618034) % 1, 0.7, 0.55) in its
+    linear working space), as red, green and blue, in the same steps of double precision."""
+    hue = math.fmod(math.fmod(index * 0.618034, 1) + 1, 1)
+    p = 0.55 + 0.7 - 0.55 * 0.7
+    q = 2 * 0.55 - p
+
+    def channel(t):
+        t = t + 1 if t < 0 else t - 1 if t > 1 else t
+        if t < 1 / 6:
+            return q + (p - q) * 6 * t
+        if t < 1 / 2:
+            return p
+        if t < 2 / 3:
+            return q + (p - q) * 6 * (2 / 3 - t)
+        return q
+
+    return [channel(hue + 1 / 3), channel(hue), channel(hue - 1 / 3)]
+
+
 def y_up(point):
     """The drawing's (x, y, z) in glTF's and OBJ's axes, zeros positive."""
     x, y, z = point
@@ -68,8 +90,9 @@ def check_welded(positions, what):
 
 
 def read_glb(data):
-    """{layer: (triangles, segments)} in node order, after checking the container, every view
-    and accessor in bounds, the bounds, the welding and the width of the indices."""
+    """{layer: (triangles, segments)} in node order and {layer: colour}, after checking the
+    container, every view and accessor in bounds, the bounds, the welding, the width of the
+    indices and that every material is double-sided and opaque."""
     magic, version, length = struct.unpack_from("<III", data, 0)
     if magic != 0x46546C67 or version != 2 or length != len(data):
         raise Problem("GLB header")
@@ -103,6 +126,7 @@ def read_glb(data):
         return [tuple(flat[i:i + 3]) for i in range(0, len(flat), 3)]
 
     layers = {}
+    colours = {}
     for node in gltf.get("nodes", []):
         if not node["name"].startswith("layer "):
             raise Problem(f"node {node['name']!r}")
@@ -126,15 +150,29 @@ def read_glb(data):
             items = [tuple(positions[i] for i in indices[k:k + per])
                      for k in range(0, len(indices), per)]
             (tris if per == 3 else segs).extend(items)
+            material = gltf["materials"][primitive["material"]]
+            colour = material["pbrMetallicRoughness"]["baseColorFactor"]
+            if material.get("doubleSided") is not True or colour[3] != 1 or \
+                    colours.setdefault(layer, colour[:3]) != colour[:3]:
+                raise Problem(f"layer {layer}: material {material}")
         layers[layer] = (tris, segs)
-    return layers
+    return layers, colours
+
+
+PLAIN_DECIMAL = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]*[1-9])?")
 
 
 def read_obj(text, mtl_text):
-    """{layer: (triangles, segments)} in object order, after checking welding per object and
-    that every material used is in the library."""
-    materials = {line.split(None, 1)[1] for line in mtl_text.splitlines()
-                 if line.startswith("newmtl ")}
+    """{layer: (triangles, segments)} in object order and {layer: its material's Kd}, after
+    checking welding per object, that every number is a plain decimal, that faces and lines use
+    their own object's vertices and that every material used is in the library."""
+    materials = {}
+    for line in mtl_text.splitlines():
+        word, _, rest = line.partition(" ")
+        if word == "newmtl":
+            material = materials.setdefault(rest, {})
+        elif word == "Kd":
+            material["Kd"] = [float(v) for v in rest.split(" ")]
     vertices = []
     layers = {}
     current = None
@@ -154,16 +192,22 @@ def read_obj(text, mtl_text):
             if rest not in materials or rest != "layer_" + current:
                 raise Problem(f"material {rest!r}")
         elif word == "v":
-            vertices.append(tuple(float(v) for v in rest.split()))
+            numbers = rest.split(" ")
+            if len(numbers) != 3 or not all(PLAIN_DECIMAL.fullmatch(v) for v in numbers):
+                raise Problem(f"OBJ line {line!r}")
+            vertices.append(tuple(float(v) for v in numbers))
         elif word in ("f", "l"):
-            items = tuple(vertices[int(i) - 1] for i in rest.split())
+            used = [int(i) - 1 for i in rest.split()]
+            if not all(first_vertex[current] <= i < len(vertices) for i in used):
+                raise Problem(f"OBJ line {line!r}: a vertex of another object")
+            items = tuple(vertices[i] for i in used)
             layers[current][0 if word == "f" else 1].append(items)
         elif word not in ("#", "mtllib"):
             raise Problem(f"OBJ line {line!r}")
     starts = list(first_vertex.values()) + [len(vertices)]
     for layer, start, end in zip(first_vertex, starts, starts[1:]):
         check_welded(vertices[start:end], f"layer {layer}")
-    return layers
+    return layers, {layer: materials[f"layer_{layer}"].get("Kd") for layer in layers}
 
 
 def read_stl(data):
