@@ -50,9 +50,6 @@ void HandOver(EntityThread& queue) {
 void Queue(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
            std::size_t count) {
   auto& queue = *static_cast<EntityThread*>(context);
-  if (queue.passedOn.entity != nullptr) {
-    queue.passedOn.entity(queue.passedOn.context, kind, layer, points, count);
-  }
   EntityBatch& batch = queue.filling;
   batch.entities[batch.entityCount++] = {
       .layer = layer, .count = static_cast<std::uint32_t>(count), .kind = kind};
@@ -68,10 +65,8 @@ void Queue(void* context, EntityKind kind, std::int64_t layer, const EntityPoint
 
 }  // namespace
 
-EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target,
-                                 EntityObserver passed_on) {
+EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target) {
   queue.target = target;
-  queue.passedOn = passed_on;
   queue.filling = EmptyBatch();
   for (std::size_t i = 1; i < kBatches; ++i) queue.free.push_back(EmptyBatch());
   queue.thread = std::thread(Gather, std::ref(queue));

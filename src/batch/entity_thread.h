@@ -35,9 +35,8 @@ struct EntityBatch {
 };
 
 struct EntityThread {
-  EntityObserver target{};    // called on the thread
-  EntityObserver passedOn{};  // called at once, on the conversion's thread
-  EntityBatch filling;        // the conversion's
+  EntityObserver target{};  // called on the thread
+  EntityBatch filling;      // the conversion's
   std::mutex lock;
   std::condition_variable changed;
   std::vector<EntityBatch> free;  // empty, with their room
@@ -46,10 +45,8 @@ struct EntityThread {
   std::thread thread;
 };
 
-// Starts the thread, which hands every entity to `target`; returns the conversion's observer,
-// which also tells `passed_on` of each.
-EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target,
-                                 EntityObserver passed_on);
+// Starts the thread, which hands every entity to `target`; returns the conversion's observer.
+EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target);
 
 // Hands over the last batch and returns when the target has seen every entity.
 void FinishEntityThread(EntityThread& queue);

@@ -58,9 +58,10 @@ EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_s
     meshes.model.stl = &meshes.stl;
     BeginStl(meshes.stl);
   }
-  if (!meshes.beside) return {.context = &meshes, .entity = Observe};
+  const EntityObserver observer{.context = &meshes, .entity = Observe};
+  if (!meshes.beside) return observer;
   meshes.thread = std::make_unique<EntityThread>();
-  return StartEntityThread(*meshes.thread, ObserveMesh(meshes.model), passed_on);
+  return StartEntityThread(*meshes.thread, observer);
 }
 
 bool FinishGathering(MeshOutputs& meshes) {

@@ -22,7 +22,7 @@ struct MeshOutputs {
   MeshModel model;
   std::unique_ptr<OutputWriter> stlWriter;  // when an STL is written
   StlStream stl;
-  EntityObserver passedOn{};  // told of every entity too (the counts)
+  EntityObserver passedOn{};  // told of every entity too (the counts), where the meshes are
   bool beside = false;        // the work runs beside the conversion's
   GlbLengths glbLengths{};    // what FinishGlb puts into the GLB's header
   std::unique_ptr<EntityThread> thread;

@@ -1,6 +1,6 @@
 // The thread that a large model's meshes are gathered on: it sees every entity, with its kind,
 // layer and points, in the conversion's order, across many batches and entities of every size
-// up to a polyline's most; the conversion's own observer is told of each at once.
+// up to a polyline's most.
 #include "batch/entity_thread.h"
 
 #include <gtest/gtest.h>
@@ -59,15 +59,13 @@ TEST(EntityThread, EveryEntityArrivesWholeAndInOrder) {
     }
   }
   std::vector<Seen> gathered;
-  std::vector<Seen> passed;
   EntityThread queue;
-  const EntityObserver observer = StartEntityThread(queue, Recording(gathered), Recording(passed));
+  const EntityObserver observer = StartEntityThread(queue, Recording(gathered));
   for (const Seen& entity : sent) {
     observer.entity(observer.context, entity.kind, entity.layer, entity.points.data(),
                     entity.points.size());
   }
   FinishEntityThread(queue);
-  EXPECT_EQ(passed, sent);
   ASSERT_EQ(gathered.size(), sent.size());
   for (std::size_t i = 0; i < sent.size(); ++i) ASSERT_EQ(gathered[i], sent[i]) << i;
 }
@@ -76,7 +74,7 @@ TEST(EntityThread, EveryEntityArrivesWholeAndInOrder) {
 TEST(EntityThread, NoEntitiesEndsAtOnce) {
   std::vector<Seen> gathered;
   EntityThread queue;
-  StartEntityThread(queue, Recording(gathered), {});
+  StartEntityThread(queue, Recording(gathered));
   FinishEntityThread(queue);
   EXPECT_TRUE(gathered.empty());
 }
