@@ -27,6 +27,10 @@ void LetLayersGo(MeshModel& model) {
   model.layers = {};
   model.layerIndex = {};
   model.lastLayer = 0;
+  model.weld = {};
+  model.roomPositions = {};
+  model.roomTriangles = {};
+  model.roomSegments = {};
 }
 
 void KeepWithinBudget(WebMeshes& meshes, std::size_t count) {
