@@ -3,6 +3,7 @@
 
 Converts each example model and a few hundred generated ones (make_models) with the built
 converter, then for every drawing:
+- its bytes are those of the drawing decoded on its own from the model (reference_drawing.py);
 - reads the DXF text itself, as group code / value pairs: CR LF after every line, the frame,
   each entity's groups in their order, every coordinate in the "%f" form (six digits after the
   point) and a whole number, as vertex lists only hold whole numbers; for generated models, the
@@ -30,6 +31,7 @@ import subprocess
 import sys
 import tempfile
 
+import reference_drawing
 from dxf_text import Problem, read_drawing
 
 SKIPPED = 77
@@ -202,8 +204,13 @@ def check_model(converter, model):
             message = run.stderr.decode(errors="replace")
             raise Problem(f"the converter exits {run.returncode}: {message}")
         drawing = os.path.join(scratch, name.split(".")[0] + ".dxf")
-        with open(drawing, "rb") as f:
-            entities = read_drawing(f.read())
+        with open(drawing, "rb") as f, open(model, "rb") as m:
+            text = f.read()
+            difference = reference_drawing.first_difference(
+                text, reference_drawing.drawing_of(m.read()))
+        if difference:
+            raise Problem(difference)
+        entities = read_drawing(text)
         counts = os.path.splitext(model)[0] + ".counts"
         if os.path.exists(counts):
             check_counts_file(counts, entities)
