@@ -28,6 +28,9 @@ void Gather(EntityThread& queue) {
     for (std::size_t i = 0; i < batch.entityCount; ++i) {
       const QueuedEntity& entity = batch.entities[i];
       queue.target.entity(queue.target.context, entity.kind, entity.layer, points, entity.count);
+      if (queue.also.entity != nullptr) {
+        queue.also.entity(queue.also.context, entity.kind, entity.layer, points, entity.count);
+      }
       points += entity.count;
     }
     batch.entityCount = 0;
@@ -65,8 +68,9 @@ void Queue(void* context, EntityKind kind, std::int64_t layer, const EntityPoint
 
 }  // namespace
 
-EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target) {
+EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target, EntityObserver also) {
   queue.target = target;
+  queue.also = also;
   queue.filling = EmptyBatch();
   for (std::size_t i = 1; i < kBatches; ++i) queue.free.push_back(EmptyBatch());
   queue.thread = std::thread(Gather, std::ref(queue));

@@ -36,6 +36,7 @@ struct EntityBatch {
 
 struct EntityThread {
   EntityObserver target{};  // called on the thread
+  EntityObserver also{};    // and then this one, when it has a function
   EntityBatch filling;      // the conversion's
   std::mutex lock;
   std::condition_variable changed;
@@ -45,8 +46,10 @@ struct EntityThread {
   std::thread thread;
 };
 
-// Starts the thread, which hands every entity to `target`; returns the conversion's observer.
-EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target);
+// Starts the thread, which hands every entity to `target` and then to `also`; returns the
+// conversion's observer.
+EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target,
+                                 EntityObserver also = {});
 
 // Hands over the last batch and returns when the target has seen every entity.
 void FinishEntityThread(EntityThread& queue);

@@ -58,10 +58,10 @@ EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_s
     meshes.model.stl = &meshes.stl;
     BeginStl(meshes.stl);
   }
-  const EntityObserver observer{.context = &meshes, .entity = Observe};
-  if (!meshes.beside) return observer;
+  if (!meshes.beside) return {.context = &meshes, .entity = Observe};
+  // The thread calls the meshes' observer itself, not through Observe: a call fewer per entity.
   meshes.thread = std::make_unique<EntityThread>();
-  return StartEntityThread(*meshes.thread, observer);
+  return StartEntityThread(*meshes.thread, ObserveMesh(meshes.model), passed_on);
 }
 
 bool FinishGathering(MeshOutputs& meshes) {
