@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,20 +49,28 @@ void NoteEndingSignal(int signal_number) {
   endingSignal = signal_number;
 }
 
+// Waits until the terminal has a byte to read (true), `millis` pass (-1: no limit) or an ending
+// signal arrives. The ending signals are blocked outside this wait, and ppoll lets them in (as
+// far as the mask from before lets them in) only while it waits: one that came between a look
+// at endingSignal and a blocking read would leave the read waiting for a key all the same.
+bool WaitForInput(int tty, int millis, const sigset_t& waiting_mask) {
+  struct pollfd wanted = {tty, POLLIN, 0};
+  const struct timespec limit = {millis / 1000, (millis % 1000) * 1000000L};
+  for (;;) {
+    if (endingSignal != 0) return false;
+    const int ready = ppoll(&wanted, 1, millis < 0 ? nullptr : &limit, &waiting_mask);
+    if (ready == 1) return endingSignal == 0 && (wanted.revents & POLLIN) != 0;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
 // Reads one key: its first byte, then whatever of a multi-byte sequence (ESC [ A for an arrow)
 // follows closely, so that nothing of it is left for the shell to read. Returns early when an
 // ending signal arrives.
-void ReadOneKey(int tty) {
+void ReadOneKey(int tty, const sigset_t& waiting_mask) {
   unsigned char key[64];
-  ssize_t got = -1;
-  while (endingSignal == 0) {
-    got = read(tty, key, 1);
-    if (got >= 0 || errno != EINTR) break;
-  }
-  if (got != 1) return;
-  struct pollfd wait_for_more = {tty, POLLIN, 0};
-  while (endingSignal == 0 && poll(&wait_for_more, 1, kKeySequenceMillis) == 1 &&
-         (wait_for_more.revents & POLLIN) != 0) {
+  if (!WaitForInput(tty, -1, waiting_mask) || read(tty, key, 1) != 1) return;
+  while (WaitForInput(tty, kKeySequenceMillis, waiting_mask)) {
     if (read(tty, key, sizeof key) <= 0) break;
   }
 }
@@ -91,16 +100,24 @@ void WaitForKeyPress() {
   noting.sa_handler = NoteEndingSignal;
   sigemptyset(&noting.sa_mask);
   struct sigaction previous[std::size(kEndingSignals)];
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
+  sigset_t mask_before;
+  sigprocmask(SIG_BLOCK, &ending, &mask_before);
   endingSignal = 0;
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
     sigaction(kEndingSignals[i], &noting, &previous[i]);
   }
-  if (tcsetattr(tty, TCSANOW, &raw) == 0) ReadOneKey(tty);
+  if (tcsetattr(tty, TCSANOW, &raw) == 0) ReadOneKey(tty, mask_before);
   tcsetattr(tty, TCSANOW, &before);
   close(tty);
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
     sigaction(kEndingSignals[i], &previous[i], nullptr);
   }
+  // A signal that came after the wait is pending: it takes the action it had before the wait
+  // here, the terminal restored, as the one noted during the wait does through raise.
+  sigprocmask(SIG_SETMASK, &mask_before, nullptr);
   if (endingSignal != 0) raise(endingSignal);
 }
 

@@ -348,8 +348,10 @@ TEST(KeyWait, TheOptionsNeverWait) {
     const int status = StatusAfterExit(child, &hung);
     EXPECT_FALSE(hung) << option << ": it waited";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << option;
-    const std::string shown = ReadTerminal(t.master, 100ms);
+    // What the run wrote may reach the master side a moment after it ended: the wait is for its
+    // first bytes to arrive, not for a fixed time.
     const std::string first = std::string(option) == "--version" ? "quelmor " : "Usage: quelmor";
+    const std::string shown = ReadUntil(t.master, first);
     EXPECT_EQ(shown.substr(0, first.size()), first) << option;
     ExpectModeAsBefore(t.slave, before, option);
     close(t.master);

@@ -27,6 +27,10 @@ void LetLayersGo(MeshModel& model) {
   model.layers = {};
   model.layerIndex = {};
   model.lastLayer = 0;
+  model.weld = {};
+  model.roomPositions = {};
+  model.roomTriangles = {};
+  model.roomSegments = {};
 }
 
 void KeepWithinBudget(WebMeshes& meshes, std::size_t count) {
@@ -54,9 +58,13 @@ void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoi
 std::uint64_t LayerBytes(const MeshModel& model) {
   // A node of the plain build's maps: its entry, the next pointer and the hash, about.
   constexpr std::uint64_t kPlainNode = 32;
-  std::uint64_t bytes = model.layers.capacity() * sizeof(MeshLayer) +
-                        model.layerIndex.slots.capacity() * sizeof(LayerSlot) +
-                        model.layerIndex.plain.size() * kPlainNode;
+  std::uint64_t bytes =
+      model.layers.capacity() * sizeof(MeshLayer) +
+      model.layerIndex.slots.capacity() * sizeof(LayerSlot) +
+      model.layerIndex.plain.size() * kPlainNode +
+      model.weld.slots.capacity() * sizeof(std::uint32_t) +
+      model.roomPositions.capacity() * sizeof(EntityPoint) +
+      (model.roomTriangles.capacity() + model.roomSegments.capacity()) * sizeof(std::uint32_t);
   for (const MeshLayer& layer : model.layers) {
     bytes += layer.positions.capacity() * sizeof(EntityPoint) +
              layer.weld.slots.capacity() * sizeof(std::uint32_t) +
