@@ -152,27 +152,31 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   result.meshes = !planned.glb.empty() || !planned.obj.empty() || stl != nullptr;
   result.stl = stl != nullptr;
   if (result.meshes) {
-    StartMeshes(meshes, !planned.glb.empty() || !planned.obj.empty(),
-                stl != nullptr ? PendingSink(*stl, behind) : ByteSink{}, sinks.observer);
-    sinks.observer = ObserveMeshes(meshes);
+    // A model large enough to be written behind has its meshes made beside its conversion.
+    sinks.observer = StartMeshes(meshes, !planned.glb.empty() || !planned.obj.empty(),
+                                 stl != nullptr ? PendingSink(*stl, behind) : ByteSink{},
+                                 sinks.observer, behind != nullptr);
   }
   const ConversionOutcome outcome = ConvertModel(FileSource(model), sinks);
   platform::CloseFile(model.file);
   result.unrecognisedPositions = outcome.unrecognisedPositions;
-  bool meshes_written = FlushStl(meshes);
+  bool meshes_written = !result.meshes || FinishGathering(meshes);
   // The meshes that need the whole drawing, from its layers; the MTL is named by its file name.
   const std::string library =
       planned.mtl.substr(planned.mtl.find_last_of(platform::kPathSeparators) + 1);
-  for (const auto& [kind, grouped] :
-       {std::pair{"glb", GroupedMesh::kGlb}, std::pair{"obj", GroupedMesh::kObj},
-        std::pair{"mtl", GroupedMesh::kMtl}}) {
-    if (PendingOutput* output = output_of(kind)) {
-      meshes_written = WriteGroupedMesh(meshes, grouped, PendingSink(*output, behind), library) &&
-                       meshes_written;
-    }
-  }
+  const auto sink_of = [&](std::string_view kind) {
+    PendingOutput* output = output_of(kind);
+    return output != nullptr ? PendingSink(*output, behind) : ByteSink{};
+  };
+  meshes_written =
+      WriteGroupedMeshes(
+          meshes, {.glb = sink_of("glb"), .obj = sink_of("obj"), .mtl = sink_of("mtl")}, library) &&
+      meshes_written;
   if (behind != nullptr) WaitForWritesBehind(*behind);
   if (stl != nullptr) meshes_written = FinishStl(meshes, stl->file) && meshes_written;
+  if (PendingOutput* glb = output_of("glb")) {
+    meshes_written = FinishGlb(meshes, glb->file) && meshes_written;
+  }
   result.meshCounts = meshes.model.counts;
 
   for (PendingOutput& output : outputs) {

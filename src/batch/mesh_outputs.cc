@@ -1,5 +1,8 @@
 #include "batch/mesh_outputs.h"
 
+#include <thread>
+
+#include "base/plain_text.h"
 #include "mesh/glb_writer.h"
 #include "mesh/obj_writer.h"
 #include "model/convert_model.h"
@@ -26,25 +29,43 @@ void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoi
   }
 }
 
+// One of the grouped files into `sink`, when asked for; false when it failed.
+enum class GroupedMesh : std::uint8_t { kGlb, kObj, kMtl };
+bool WriteGroupedMesh(MeshOutputs& meshes, GroupedMesh kind, ByteSink sink,
+                      const std::string& library) {
+  if (sink.write == nullptr) return true;
+  const std::unique_ptr<OutputWriter> out = MakeWriter(sink);
+  bool fits = true;
+  if (kind == GroupedMesh::kGlb) {
+    fits = WriteGlbOnce(meshes.model, *out, kGenerator, &meshes.glbLengths);
+  }
+  if (kind == GroupedMesh::kObj) WriteObj(meshes.model, *out, library, kGenerator);
+  if (kind == GroupedMesh::kMtl) WriteMtl(meshes.model, *out, kGenerator);
+  FlushWriter(*out);
+  return fits && !out->failed;
+}
+
 }  // namespace
 
-void StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_sink,
-                 EntityObserver passed_on) {
+EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_sink,
+                           EntityObserver passed_on, bool beside) {
   meshes.model.keepLayers = keep_layers;
   meshes.passedOn = passed_on;
+  meshes.beside = beside && !kPlainText;
   if (stl_sink.write != nullptr) {
     meshes.stlWriter = MakeWriter(stl_sink);
     meshes.stl.out = meshes.stlWriter.get();
     meshes.model.stl = &meshes.stl;
     BeginStl(meshes.stl);
   }
+  if (!meshes.beside) return {.context = &meshes, .entity = Observe};
+  // The thread calls the meshes' observer itself, not through Observe: a call fewer per entity.
+  meshes.thread = std::make_unique<EntityThread>();
+  return StartEntityThread(*meshes.thread, ObserveMesh(meshes.model), passed_on);
 }
 
-EntityObserver ObserveMeshes(MeshOutputs& meshes) {
-  return {.context = &meshes, .entity = Observe};
-}
-
-bool FlushStl(MeshOutputs& meshes) {
+bool FinishGathering(MeshOutputs& meshes) {
+  if (meshes.thread != nullptr) FinishEntityThread(*meshes.thread);
   if (meshes.stlWriter == nullptr) return true;
   FlushWriter(*meshes.stlWriter);
   return !meshes.stlWriter->failed;
@@ -55,15 +76,30 @@ bool FinishStl(const MeshOutputs& meshes, platform::File file) {
   return platform::SeekFile(file, 0) && platform::WriteFile(file, header.data(), header.size());
 }
 
-bool WriteGroupedMesh(const MeshOutputs& meshes, GroupedMesh kind, ByteSink sink,
-                      const std::string& library) {
-  const std::unique_ptr<OutputWriter> out = MakeWriter(sink);
-  bool fits = true;
-  if (kind == GroupedMesh::kGlb) fits = WriteGlb(meshes.model, *out, kGenerator);
-  if (kind == GroupedMesh::kObj) WriteObj(meshes.model, *out, library, kGenerator);
-  if (kind == GroupedMesh::kMtl) WriteMtl(meshes.model, *out, kGenerator);
-  FlushWriter(*out);
-  return fits && !out->failed;
+bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
+                        const std::string& library) {
+  // Beside the conversion, the GLB and the MTL are written on a thread of their own while this
+  // one writes the OBJ, which takes about as long as both (bench/mesh_writers_bench), each from
+  // the finished layers, which none of them changes.
+  const auto glb_and_mtl = [&] {
+    const bool glb = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
+    return WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library) && glb;
+  };
+  if (!meshes.beside || sinks.obj.write == nullptr) {
+    const bool obj_written = WriteGroupedMesh(meshes, GroupedMesh::kObj, sinks.obj, library);
+    return glb_and_mtl() && obj_written;
+  }
+  bool beside_written = false;
+  std::thread beside([&] { beside_written = glb_and_mtl(); });
+  const bool obj_written = WriteGroupedMesh(meshes, GroupedMesh::kObj, sinks.obj, library);
+  beside.join();
+  return beside_written && obj_written;
+}
+
+bool FinishGlb(const MeshOutputs& meshes, platform::File file) {
+  const GlbLengths& lengths = meshes.glbLengths;
+  return platform::SeekFile(file, kGlbLengthsAt) &&
+         platform::WriteFile(file, lengths.data(), lengths.size());
 }
 
 }  // namespace quelmor

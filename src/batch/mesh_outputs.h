@@ -1,5 +1,8 @@
 // The meshes of one model of a batch run: gathered while it converts (the STL written as it
-// goes), the GLB, OBJ and MTL written from the layers at the end.
+// goes), the GLB, OBJ and MTL written from the layers at the end. For a large model both run
+// beside the conversion's own work: the gathering on a thread of its own (batch/entity_thread.h),
+// and the GLB on one beside the OBJ and MTL; the plain build (QUELMOR_PLAIN_TEXT) does all of it
+// on the job's thread, one after the other. Each file's bytes are the same either way.
 #ifndef QUELMOR_BATCH_MESH_OUTPUTS_H_
 #define QUELMOR_BATCH_MESH_OUTPUTS_H_
 
@@ -7,6 +10,8 @@
 #include <string>
 
 #include "base/output_writer.h"
+#include "batch/entity_thread.h"
+#include "mesh/glb_writer.h"
 #include "mesh/mesh_model.h"
 #include "mesh/stl_stream.h"
 #include "platform/platform.h"
@@ -17,27 +22,38 @@ struct MeshOutputs {
   MeshModel model;
   std::unique_ptr<OutputWriter> stlWriter;  // when an STL is written
   StlStream stl;
-  EntityObserver passedOn{};  // told of every entity too (the counts)
+  EntityObserver passedOn{};  // told of every entity too (the counts), where the meshes are
+  bool beside = false;        // the work runs beside the conversion's
+  GlbLengths glbLengths{};    // what FinishGlb puts into the GLB's header
+  std::unique_ptr<EntityThread> thread;
 };
 
-// Starts gathering: the layers when `keep_layers`, the STL into `stl_sink` when it writes.
-void StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_sink,
-                 EntityObserver passed_on);
+// Starts gathering: the layers when `keep_layers`, the STL into `stl_sink` when it writes, on a
+// thread of its own when `beside`. Returns the conversion's observer: the meshes, and
+// `passed_on`.
+EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_sink,
+                           EntityObserver passed_on, bool beside);
 
-// The observer of the conversion: the meshes, then `passed_on`.
-EntityObserver ObserveMeshes(MeshOutputs& meshes);
-
-// Hands the STL's last triangles to its sink; false when a write failed.
-bool FlushStl(MeshOutputs& meshes);
+// Returns once every entity is gathered, the STL's last triangles handed to its sink; false
+// when a write of the STL failed.
+bool FinishGathering(MeshOutputs& meshes);
 
 // Puts the STL's header, with its count, at the start of `file`, after every other write to it.
 bool FinishStl(const MeshOutputs& meshes, platform::File file);
 
-// Writes the GLB, the OBJ (naming `library`, its MTL beside it) or the MTL into `sink`; false
-// when that failed.
-enum class GroupedMesh : std::uint8_t { kGlb, kObj, kMtl };
-bool WriteGroupedMesh(const MeshOutputs& meshes, GroupedMesh kind, ByteSink sink,
-                      const std::string& library);
+// The sinks of the meshes grouped by layer; one without a write function is not asked for.
+struct GroupedSinks {
+  ByteSink glb{};
+  ByteSink obj{};
+  ByteSink mtl{};
+};
+
+// Writes the GLB, the OBJ (naming `library`, its MTL beside it) and the MTL asked for, once the
+// gathering is finished; false when one failed.
+bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks, const std::string& library);
+
+// Puts the GLB's lengths into its header in `file`, after every other write to it.
+bool FinishGlb(const MeshOutputs& meshes, platform::File file);
 
 }  // namespace quelmor
 

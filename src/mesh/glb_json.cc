@@ -170,6 +170,13 @@ void AddViews(Json& json, const std::vector<GlbLayer>& placed) {
 
 }  // namespace
 
+std::uint64_t MostGlbJson(std::size_t layers, std::string_view generator) {
+  // Two entries per layer in the first section, one in each of the other four; seven more, and
+  // the asset's pieces, within one bound beside the generator.
+  constexpr std::uint64_t kSections = 6;
+  return kMostEntry * (2 + kSections * (1 + std::uint64_t{layers})) + generator.size();
+}
+
 std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
                            std::uint64_t bin_length, std::string_view generator) {
   Json json;

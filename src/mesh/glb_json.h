@@ -39,6 +39,10 @@ struct GlbLayer {
   std::uint64_t segmentsAt = 0;
 };
 
+// The JSON's length at most, for `layers` placed layers: no entry of a layer in a section (the
+// scene's node list and five others) nor any of the rest is longer than a fixed bound.
+std::uint64_t MostGlbJson(std::size_t layers, std::string_view generator);
+
 // Writes the JSON into `out`, or only measures it when `out` is null; its length either way.
 std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
                            std::uint64_t bin_length, std::string_view generator);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/plain_text.h"
 #include "mesh/glb_json.h"
 #include "mesh/mesh_text.h"
 #include "mesh/obj_writer.h"
@@ -93,23 +94,33 @@ void WritePositions(OutputWriter& out, const std::vector<EntityPoint>& positions
   }
 }
 
-}  // namespace
-
-bool WriteGlb(const MeshModel& model, OutputWriter& glb, std::string_view generator) {
+// The GLB, its JSON measured first; or, given `lengths` and when the file cannot reach 4 GiB
+// whatever the JSON's length, with zeros for the two lengths. Given `lengths`, they go there
+// either way.
+bool WriteGlbFile(const MeshModel& model, OutputWriter& glb, std::string_view generator,
+                  GlbLengths* lengths) {
   std::uint64_t bin_length = 0;
   const std::vector<GlbLayer> placed = Place(model, &bin_length);
-  const std::uint64_t json_size = WriteGlbJson(nullptr, placed, bin_length, generator);
-  const std::uint64_t json_length = GlbPadded(json_size);
   const std::uint64_t bin_part = bin_length > 0 ? 8 + bin_length : 0;
-  const std::uint64_t total = 12 + 8 + json_length + bin_part;
-  if (total > std::numeric_limits<std::uint32_t>::max()) return false;
+  const auto total_with = [&](std::uint64_t size) { return 12 + 8 + GlbPadded(size) + bin_part; };
+  constexpr std::uint64_t kMostTotal = std::numeric_limits<std::uint32_t>::max();
+  const bool measured = lengths == nullptr || kPlainText ||
+                        total_with(MostGlbJson(placed.size(), generator)) > kMostTotal;
+  std::uint64_t json_size = 0;
+  if (measured) json_size = WriteGlbJson(nullptr, placed, bin_length, generator);
+  if (total_with(json_size) > kMostTotal) return false;
   WriteWord(glb, kMagic);
   WriteWord(glb, 2);
-  WriteWord(glb, static_cast<std::uint32_t>(total));
-  WriteWord(glb, static_cast<std::uint32_t>(json_length));
+  WriteWord(glb, measured ? static_cast<std::uint32_t>(total_with(json_size)) : 0);
+  WriteWord(glb, measured ? static_cast<std::uint32_t>(GlbPadded(json_size)) : 0);
   WriteWord(glb, kJsonChunk);
-  WriteGlbJson(&glb, placed, bin_length, generator);
-  WriteBytes(glb, "   ", static_cast<std::size_t>(json_length - json_size));
+  const std::uint64_t written = WriteGlbJson(&glb, placed, bin_length, generator);
+  if (lengths != nullptr) {
+    const std::uint32_t words[2] = {static_cast<std::uint32_t>(total_with(written)),
+                                    static_cast<std::uint32_t>(GlbPadded(written))};
+    std::memcpy(lengths->data(), words, 8);  // little-endian, as WriteWord
+  }
+  WriteBytes(glb, "   ", static_cast<std::size_t>(GlbPadded(written) - written));
   if (bin_part == 0) return true;
   WriteWord(glb, static_cast<std::uint32_t>(bin_length));
   WriteWord(glb, kBinChunk);
@@ -120,6 +131,17 @@ bool WriteGlb(const MeshModel& model, OutputWriter& glb, std::string_view genera
     WriteIndices(glb, layer, layer.segments);
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteGlb(const MeshModel& model, OutputWriter& glb, std::string_view generator) {
+  return WriteGlbFile(model, glb, generator, nullptr);
+}
+
+bool WriteGlbOnce(const MeshModel& model, OutputWriter& glb, std::string_view generator,
+                  GlbLengths* lengths) {
+  return WriteGlbFile(model, glb, generator, lengths);
 }
 
 }  // namespace quelmor

@@ -7,6 +7,8 @@
 #ifndef QUELMOR_MESH_GLB_WRITER_H_
 #define QUELMOR_MESH_GLB_WRITER_H_
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "base/output_writer.h"
@@ -17,6 +19,19 @@ namespace quelmor {
 // False, with nothing written, when the meshes would not fit in a GLB (4 GiB in all).
 // `generator` goes into asset.generator ("quelmor 1.0.0").
 bool WriteGlb(const MeshModel& model, OutputWriter& glb, std::string_view generator);
+
+// The GLB's two lengths (the file's and its JSON chunk's), which the header holds at
+// kGlbLengthsAt: a GLB written in one pass, by WriteGlbOnce, has zeros in their place.
+inline constexpr std::uint64_t kGlbLengthsAt = 8;
+using GlbLengths = std::array<char, 8>;
+
+// The same bytes as WriteGlb's but for the lengths, zeros or their values, which go into
+// `*lengths` in any case; for a front end whose file can be written again at kGlbLengthsAt. The
+// JSON, measured before it is written by WriteGlb, is made once: the measuring, half the GLB's
+// time on the dense benchmark, is done only when the meshes come near 4 GiB, and in the plain
+// build (QUELMOR_PLAIN_TEXT).
+bool WriteGlbOnce(const MeshModel& model, OutputWriter& glb, std::string_view generator,
+                  GlbLengths* lengths);
 
 }  // namespace quelmor
 

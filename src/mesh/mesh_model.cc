@@ -7,45 +7,61 @@ namespace quelmor {
 
 namespace {
 
-// Room for the first run of a layer's entities, made at once: a dense model's layers are mostly
-// a single vertex list's, of some 30 positions and 100 indices, which a vector grown from empty
-// reaches in five or six reallocations, each a copy and a free. Reserved so (the common advice
-// for vectors whose size is about known), the dense benchmark's meshes take markedly fewer
-// instructions (bench/RESULTS.md, "The meshes' fast paths"); the plain build
-// (QUELMOR_PLAIN_TEXT) grows them from empty.
-inline constexpr std::size_t kFirstPositions = 16;
-inline constexpr std::size_t kFirstTriangleIndices = 48;
-inline constexpr std::size_t kFirstSegmentIndices = 16;
-
-void ReserveFirstRun(MeshLayer& layer) {
-  layer.positions.reserve(kFirstPositions);
-  layer.triangles.reserve(kFirstTriangleIndices);
-  layer.segments.reserve(kFirstSegmentIndices);
+// A layer's first run of entities is gathered in room that the model keeps from one layer to
+// the next: the lists of the layer before, emptied, and one welding table, emptied. A dense
+// model's layers are mostly a single vertex list's, of some 30 positions and 100 indices: grown
+// from empty, each list would take five or six reallocations, and each layer a table of its own.
+// When the run ends, the lists are copied into lists of their size (most layers never come
+// back, and a list grown by doubling holds a quarter more than it uses, on average) and the
+// room goes back to the model; a layer that comes back grows its lists again and builds a table
+// of its own from its positions. The reuse of buffers across iterations, which the dense
+// benchmark's meshes take markedly fewer instructions with (bench/RESULTS.md, "The meshes beside
+// the conversion"); the plain build (QUELMOR_PLAIN_TEXT) grows every list and table from empty.
+template <typename Value>
+void LendRoom(std::vector<Value>& room, std::vector<Value>& list) {
+  room.clear();
+  room.swap(list);
 }
 
-// A layer's lists cut to their size when its first run of entities ends: most layers never come
-// back, and a vector grown by doubling holds a quarter more than it uses, on average. On the
-// 64 MiB dense benchmark this took 23 MiB off the peak (bench/RESULTS.md, "The meshes' fast
-// paths"); a layer that comes back grows again as before.
-void LeaveLayer(MeshLayer& layer) {
+template <typename Value>
+void TakeRoomBack(std::vector<Value>& room, std::vector<Value>& list) {
+  room.swap(list);
+  list.assign(room.begin(), room.end());
+}
+
+void EnterLayer(MeshModel& model, MeshLayer& layer) {
+  if (kPlainText || !model.keepLayers) return;
+  model.weld.slots.clear();  // its room stays
+  LendRoom(model.roomPositions, layer.positions);
+  LendRoom(model.roomTriangles, layer.triangles);
+  LendRoom(model.roomSegments, layer.segments);
+}
+
+void LeaveLayer(MeshModel& model, MeshLayer& layer) {
   if (layer.left) return;
   layer.left = true;
-  layer.positions.shrink_to_fit();
-  layer.triangles.shrink_to_fit();
-  layer.segments.shrink_to_fit();
+  if (kPlainText || !model.keepLayers) return;
+  TakeRoomBack(model.roomPositions, layer.positions);
+  TakeRoomBack(model.roomTriangles, layer.triangles);
+  TakeRoomBack(model.roomSegments, layer.segments);
+}
+
+// The welding table of a layer: the model's while its first run lasts.
+WeldTable& WeldOf(MeshModel& model, MeshLayer& layer) {
+  return kPlainText || layer.left ? layer.weld : model.weld;
 }
 
 MeshLayer& LayerOf(MeshModel& model, std::int64_t name) {
   if (!model.layers.empty() && model.layers[model.lastLayer].name == name) {
     return model.layers[model.lastLayer];
   }
-  if (!model.layers.empty()) LeaveLayer(model.layers[model.lastLayer]);
+  if (!model.layers.empty()) LeaveLayer(model, model.layers[model.lastLayer]);
   const auto index = static_cast<std::uint32_t>(model.layers.size());
   bool added = false;
   model.lastLayer = FindOrAddLayer(model.layerIndex, name, index, &added);
   if (added) {
     model.layers.push_back({.name = name});
-    if (!kPlainText && model.keepLayers) ReserveFirstRun(model.layers.back());
+    EnterLayer(model, model.layers.back());
   }
   return model.layers[model.lastLayer];
 }
@@ -68,9 +84,8 @@ void AddFace(MeshModel& model, MeshLayer& layer, const EntityPoint* c) {
   const bool first = KeepTriangle(model, c[0], c[1], c[2]);
   const bool second = KeepTriangle(model, c[0], c[2], c[3]);
   if (!model.keepLayers || !(first || second)) return;
-  const auto weld = [&layer](const EntityPoint& point) {
-    return Weld(layer.weld, layer.positions, point);
-  };
+  WeldTable& table = WeldOf(model, layer);
+  const auto weld = [&](const EntityPoint& point) { return Weld(table, layer.positions, point); };
   const std::uint32_t i0 = weld(c[0]);
   const std::uint32_t i1 = first ? weld(c[1]) : 0;
   const std::uint32_t i2 = weld(c[2]);
@@ -85,8 +100,9 @@ void AddSegment(MeshModel& model, MeshLayer& layer, const EntityPoint& a, const 
   }
   ++model.counts.segmentsKept;
   if (model.keepLayers) {
-    layer.segments.push_back(Weld(layer.weld, layer.positions, a));
-    layer.segments.push_back(Weld(layer.weld, layer.positions, b));
+    WeldTable& table = WeldOf(model, layer);
+    layer.segments.push_back(Weld(table, layer.positions, a));
+    layer.segments.push_back(Weld(table, layer.positions, b));
   }
 }
 

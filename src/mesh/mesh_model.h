@@ -26,7 +26,7 @@ struct StlStream;
 struct MeshLayer {
   std::int64_t name = 0;
   std::vector<EntityPoint> positions{};  // welded, in drawing axes
-  WeldTable weld{};
+  WeldTable weld{};  // once it comes back after another layer (the model's before)
   std::vector<std::uint32_t> triangles{};  // three positions each
   std::vector<std::uint32_t> segments{};   // two positions each
   bool left = false;  // its first run of entities has ended (its lists were cut to size)
@@ -47,6 +47,11 @@ struct MeshModel {
   std::vector<MeshLayer> layers{};
   LayerTable layerIndex{};
   std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
+  // The welding of the layer in its first run, and the room its lists had in the one before.
+  WeldTable weld{};
+  std::vector<EntityPoint> roomPositions{};
+  std::vector<std::uint32_t> roomTriangles{};
+  std::vector<std::uint32_t> roomSegments{};
   MeshCounts counts{};
 };
 

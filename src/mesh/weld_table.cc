@@ -9,7 +9,9 @@ inline constexpr std::size_t kFirstSlots = 32;
 }  // namespace
 
 void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
-  const std::size_t size = table.slots.empty() ? kFirstSlots : 2 * table.slots.size();
+  // A layer that comes back starts its own table with its positions.
+  std::size_t size = table.slots.empty() ? kFirstSlots : 2 * table.slots.size();
+  while (size < 2 * (positions.size() + 1)) size *= 2;
   table.slots.assign(size, 0);
   table.shift = 64;
   for (std::size_t bits = size; bits > 1; bits /= 2) --table.shift;

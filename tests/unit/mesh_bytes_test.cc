@@ -4,7 +4,8 @@
 // rules (the plain-text build runs this too) are checked to write the same files. The drawing
 // has thousands of layers, some coming back after others, faces with repeated corners, zeros of
 // either sign, fractions, numbers past the digits' table and a layer of more than 65,535
-// positions (32-bit indices, and OBJ indices past 100,000).
+// positions (32-bit indices, and OBJ indices past 100,000). The GLB written in one pass, its
+// lengths put in afterwards, is the same file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -45,6 +46,7 @@ float Coordinate(SeededRandom& random) {
 
 struct Files {
   std::string glb;
+  std::string glbOnce;
   std::string obj;
   std::string mtl;
   std::string stl;
@@ -103,6 +105,13 @@ Files RandomDrawingFiles() {
     FlushWriter(out);
   };
   write(files.glb, [&](OutputWriter& out) { EXPECT_TRUE(WriteGlb(model, out, "quelmor test")); });
+  // Written in one pass, with its lengths put in at the end, as the batch run writes it.
+  write(files.glbOnce, [&](OutputWriter& out) {
+    GlbLengths lengths{};
+    EXPECT_TRUE(WriteGlbOnce(model, out, "quelmor test", &lengths));
+    FlushWriter(out);
+    files.glbOnce.replace(kGlbLengthsAt, lengths.size(), lengths.data(), lengths.size());
+  });
   write(files.obj, [&](OutputWriter& out) { WriteObj(model, out, "random.mtl", "quelmor test"); });
   write(files.mtl, [&](OutputWriter& out) { WriteMtl(model, out, "quelmor test"); });
   return files;
@@ -112,6 +121,7 @@ TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
   const Files files = RandomDrawingFiles();
   EXPECT_EQ(files.glb.size(), 5234784U);
   EXPECT_EQ(Digest(files.glb), 12894877445441056475U);
+  EXPECT_EQ(files.glbOnce, files.glb);
   EXPECT_EQ(files.obj.size(), 6923030U);
   EXPECT_EQ(Digest(files.obj), 3857630549312904652U);
   EXPECT_EQ(files.mtl.size(), 148177U);

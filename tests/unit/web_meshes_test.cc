@@ -70,5 +70,45 @@ TEST(WebMeshes, LayersPastTheBudgetAreLetGoAndTheStlIsWhole) {
   EXPECT_EQ(page.meshes.model.counts.trianglesKept, std::uint64_t{2 * kFaces});
 }
 
+// The drawing's pass counts what the meshes would hold, dropped triangles and segments included,
+// as the meshes' pass does, and keeps no layer nor writes any STL; the entities go on to the
+// observer after it.
+TEST(WebMeshes, TheDrawingsPassCountsAsTheMeshesPassKeepingNothing) {
+  const EntityPoint quad[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  const EntityPoint repeated[4] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  const EntityPoint line[2] = {{0, 0, 0}, {0, 0, 1}};
+  const EntityPoint point[2] = {{2, 2, 2}, {2, 2, 2}};
+  const auto feed = [&](const EntityObserver& observer) {
+    observer.entity(observer.context, EntityKind::kFace, 1, quad, 4);
+    observer.entity(observer.context, EntityKind::kFace, 2, repeated, 4);
+    observer.entity(observer.context, EntityKind::kLine, 1, line, 2);
+    observer.entity(observer.context, EntityKind::kLine, 3, point, 2);
+    observer.entity(observer.context, EntityKind::kPolyline, 2, quad, 4);
+  };
+  PageMeshes made(kLayerBudget);
+  feed(made.observer);
+  made.Finish();
+
+  int passed_on = 0;
+  WebMeshes counted;
+  CountWebMeshes(counted, {.context = &passed_on,
+                           .entity = [](void* context, EntityKind, std::int64_t, const EntityPoint*,
+                                        std::size_t) { ++*static_cast<int*>(context); }});
+  feed(ObserveWebMeshes(counted));
+  EXPECT_EQ(passed_on, 5);
+  const MeshCounts& want = made.meshes.model.counts;
+  const MeshCounts& got = counted.model.counts;
+  EXPECT_EQ(got.trianglesKept, want.trianglesKept);
+  EXPECT_EQ(got.trianglesDropped, want.trianglesDropped);
+  EXPECT_EQ(got.segmentsKept, want.segmentsKept);
+  EXPECT_EQ(got.segmentsDropped, want.segmentsDropped);
+  EXPECT_EQ(want.trianglesDropped, 1U);
+  EXPECT_EQ(want.segmentsDropped, 1U);
+  for (const MeshLayer& layer : counted.model.layers) {
+    EXPECT_TRUE(layer.positions.empty() && layer.triangles.empty() && layer.segments.empty());
+  }
+  EXPECT_EQ(counted.stlWriter, nullptr);
+}
+
 }  // namespace
 }  // namespace quelmor::web

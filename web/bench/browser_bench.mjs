@@ -6,7 +6,9 @@
 // sampled through the debugging protocol (its JavaScript heap and ArrayBuffers), and that plus
 // its fixed WebAssembly memory; the same for the worker that keeps the outputs. The page's
 // longest task: the longest the page's own thread was busy at a time (PerformanceObserver's
-// long tasks, 50 ms and more), from the choice of the file until its view is built. Medians of
+// long tasks, 50 ms and more), from the choice of the file until its view is built; the time to
+// the view shown; the view's GLB export, from the click to the download, the first time (which
+// makes the meshes) and the second. Medians of
 // --runs timed runs, the memory from --memory-runs runs of its own; several builds of the page
 // (--dist) alternate run by run.
 // Many files: --many N small models (the examples in turn) chosen at once, from the choice to
@@ -69,14 +71,26 @@ async function pageRun(origin, model, watchMemory) {
     const view = document.getElementById('view');
     return view.dataset.shows === name && ['shown', 'empty'].includes(view.dataset.state);
   }, basename(model), { timeout: 300000, polling: 20 });
+  const shown = Date.now() - started;
   const longestTask = await page.evaluate(() => Math.max(0, ...window.longTasks));
   const { peak, blobPeak } = await memory.stop();
+  // The meshes: the view's GLB export, from the click to the download, the first time (which
+  // makes them where they are made on demand) and the second.
+  const exports = [];
+  if (!watchMemory) {
+    const glb = page.getByRole('toolbar', { name: 'View tools' }).getByRole('button', { name: 'GLB', exact: true });
+    for (let round = 0; round < 2; ++round) {
+      const clicked = Date.now();
+      await Promise.all([page.waitForEvent('download', { timeout: 300000 }), glb.dispatchEvent('click')]);
+      exports.push(Date.now() - clicked);
+    }
+  }
   const times = await page.evaluate(() => document.querySelector('[data-model]').dataset);
   const inWorker = Number(times.milliseconds);
   const inPage = Number(times.pageMilliseconds);
   const wasm = Number(times.wasmBytes);
   await context.close();
-  return { wall, inPage, inWorker, peak, blobPeak, wasm, longestTask };
+  return { wall, shown, inPage, inWorker, peak, blobPeak, wasm, longestTask, firstExport: exports[0], secondExport: exports[1] };
 }
 
 const rows = [];
@@ -101,6 +115,9 @@ for (const kind of options.kinds.split(',').filter(Boolean)) {
         dist, kind, size,
         native: median(native),
         wall: median(page.map((r) => r.wall)),
+        shown: median(page.map((r) => r.shown)),
+        firstExport: median(page.map((r) => r.firstExport)),
+        secondExport: median(page.map((r) => r.secondExport)),
         inPage: median(page.map((r) => r.inPage)),
         inWorker: median(page.map((r) => r.inWorker)),
         peak: Math.max(...watched[d].map((r) => r.peak)) / 1048576,
@@ -158,12 +175,13 @@ await browser.close();
 for (const { server } of servers) server.close();
 
 const several = dists.length > 1;
-console.log(`| ${several ? 'page built from | ' : ''}kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | converter worker peak: heap and buffers | + WebAssembly memory | output worker peak | page's longest task |`);
-console.log(`|${several ? '---|' : ''}---|---|---|---|---|---|---|---|---|---|---|---|---|---|`);
+console.log(`| ${several ? 'page built from | ' : ''}kind | size | CLI | page | in the worker | with the harness | CLI / page | CLI / worker | CLI / with harness | page MiB/s | converter worker peak: heap and buffers | + WebAssembly memory | output worker peak | page's longest task | to the view shown | first GLB export | second |`);
+console.log(`|${several ? '---|' : ''}---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|`);
 for (const r of rows) {
   console.log(`| ${several ? `${r.dist} | ` : ''}${r.kind} | ${r.size} | ${r.native.toFixed(1)} ms | ${r.inPage.toFixed(0)} ms | ${r.inWorker.toFixed(0)} ms | ` +
     `${r.wall.toFixed(0)} ms | **${r.ratioPage.toFixed(2)}** | ${r.ratioWorker.toFixed(2)} | ${r.ratioWall.toFixed(2)} | ` +
-    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB | ${r.blobPeak ? `${r.blobPeak.toFixed(1)} MiB` : '–'} | ${r.longestTask.toFixed(0)} ms |`);
+    `${r.mibPerSecond.toFixed(0)} | ${r.peak.toFixed(1)} MiB | ${(r.peak + r.wasm).toFixed(1)} MiB | ${r.blobPeak ? `${r.blobPeak.toFixed(1)} MiB` : '–'} | ${r.longestTask.toFixed(0)} ms | ` +
+    `${r.shown.toFixed(0)} ms | ${r.firstExport.toFixed(0)} ms | ${r.secondExport.toFixed(0)} ms |`);
 }
 if (manyRows.length > 0) {
   console.log('');

@@ -1,9 +1,11 @@
 // A file's card and its row in the list of files: its state, its progress, and once done its
 // outputs to download, its entity counts and the first lines of its trace log and console
-// listing. The job, one per file of the list, holds the card's parts.
+// listing, and its meshes, made when first asked for (mesh_controls.js). The job, one per file of
+// the list, holds the card's parts.
 import { countsSection, layersOf } from './counts.js';
 import { announce, describeBytes, describeTime, element } from './dom.js';
 import { addOutputLinks, probeOutputs } from './downloads.js';
+import { showMeshButtons } from './mesh_controls.js';
 
 // Why a file's Show button does nothing yet.
 const kNotYet = 'Its view is not ready yet: the file is still converting or waiting.';
@@ -121,7 +123,8 @@ export function showDone(job, data, pageMilliseconds) {
   card.dataset.wasmBytes = data.memoryBytes;
   job.inMemory = data.inMemory;
   job.meshes = data.meshes;
-  addOutputLinks(job, data.outputs);
+  addOutputLinks(job, data.outputs, job.links);
+  showMeshButtons(job);
 
   const { primitives, shownPrimitives } = data.view;
   const layers = layersOf(data.view.layerTable, data.view.kinds);

@@ -1,7 +1,10 @@
 // What the converter's worker takes out of a finished conversion for the page: the outputs (their
 // names, Blobs, sizes, and of the trace log and console listing their line counts and first
 // lines), the counts by kind and layer, the meshes' counts, and the view's geometry, a piece at a
-// time.
+// time; and out of a meshes' pass, the meshes and what they hold.
+
+// The meshes among the outputs, by kind: the OBJ goes with its MTL.
+export const kMeshKinds = ['glb', 'obj', 'mtl', 'stl'];
 
 // The outputs' kinds by their place in the converter (the drawing "dxf", "trace", "console", and
 // the meshes "stl", "glb", "obj", "mtl").
@@ -62,41 +65,68 @@ function countsOf(quelmor, conversion) {
   };
 }
 
-// The fields of the page's `done` message but its id and times: the outputs (by kind, named
-// `names`) as the keeper made them (`blobs`, by place) with the sizes handed to it, and the
-// counts.
-export function resultOf(quelmor, conversion, { names, blobs, sizes }) {
-  const previewLines = quelmor._quelmor_preview_lines();
+// The outputs written (`written`: by place, each kind or null), by kind, named `names`, as the
+// keeper made them (`blobs`, by place) with the sizes handed to it.
+function outputsOf({ names, blobs, sizes, written }) {
   const outputs = {};
-  outputKinds(quelmor).forEach((output, index) => {
-    const entry = { name: names[output], blob: blobs[index], size: sizes[index] };
-    if (output === 'trace' || output === 'console') {
-      entry.lines = quelmor._quelmor_line_count(conversion, index);
-      entry.previewLines = Math.min(entry.lines, previewLines);
-      entry.preview = text(
-        quelmor,
-        quelmor._quelmor_preview_data(conversion, index),
-        quelmor._quelmor_preview_size(conversion, index),
-      );
-    }
-    outputs[output] = entry;
+  written.forEach((output, index) => {
+    if (output) outputs[output] = { name: names[output], blob: blobs[index], size: sizes[index] };
+  });
+  return outputs;
+}
+
+// What the meshes hold by the rule, as either pass counts it.
+function meshCounts(quelmor, conversion) {
+  return {
+    triangles: quelmor._quelmor_mesh_triangles(conversion, 1),
+    trianglesDropped: quelmor._quelmor_mesh_triangles(conversion, 0),
+    segments: quelmor._quelmor_mesh_segments(conversion, 1),
+    segmentsDropped: quelmor._quelmor_mesh_segments(conversion, 0),
+  };
+}
+
+// The fields of the page's `done` message but its id and times: the outputs of the drawing's
+// pass (see outputsOf), the trace log's and the console listing's with their first lines, and the
+// counts; the meshes are not made yet.
+export function resultOf(quelmor, conversion, written) {
+  const previewLines = quelmor._quelmor_preview_lines();
+  const outputs = outputsOf(written);
+  written.written.forEach((output, index) => {
+    if (output !== 'trace' && output !== 'console') return;
+    const entry = outputs[output];
+    entry.lines = quelmor._quelmor_line_count(conversion, index);
+    entry.previewLines = Math.min(entry.lines, previewLines);
+    entry.preview = text(
+      quelmor,
+      quelmor._quelmor_preview_data(conversion, index),
+      quelmor._quelmor_preview_size(conversion, index),
+    );
   });
   const view = countsOf(quelmor, conversion);
   return {
     outputs,
     view,
-    meshes: {
-      triangles: quelmor._quelmor_mesh_triangles(conversion, 1),
-      trianglesDropped: quelmor._quelmor_mesh_triangles(conversion, 0),
-      segments: quelmor._quelmor_mesh_segments(conversion, 1),
-      segmentsDropped: quelmor._quelmor_mesh_segments(conversion, 0),
-      glbFits: quelmor._quelmor_glb_fits(conversion) === 1,
-      held: quelmor._quelmor_meshes_held(conversion) === 1,
-    },
+    meshes: { ...meshCounts(quelmor, conversion), made: false, glbFits: true, held: true },
     unrecognised: quelmor._quelmor_unrecognised_positions(conversion),
     records: quelmor._quelmor_records(conversion),
     scanStart: quelmor._quelmor_scan_start(),
     shortestModel: quelmor._quelmor_shortest_model(),
+    memoryBytes: quelmor.HEAPU8.length,
+  };
+}
+
+// The fields of the page's `meshes` message but its id and times: the meshes (see outputsOf),
+// what they hold, whether the layers stayed within the page's budget and the GLB could hold
+// them, and the converter's memory then.
+export function meshesOf(quelmor, conversion, written) {
+  return {
+    outputs: outputsOf(written),
+    meshes: {
+      ...meshCounts(quelmor, conversion),
+      made: true,
+      glbFits: quelmor._quelmor_glb_fits(conversion) === 1,
+      held: quelmor._quelmor_meshes_held(conversion) === 1,
+    },
     memoryBytes: quelmor.HEAPU8.length,
   };
 }

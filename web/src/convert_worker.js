@@ -1,6 +1,7 @@
 // Converts model files with the WebAssembly converter, one after another. The file is read in
 // pieces, the next one while the converter works on the current one, and the outputs (the
-// drawing, the trace log, the console listing and the meshes, made in the same pass) go in a few
+// drawing, the trace log and the console listing; or, in a pass of their own over the model when
+// the page asks for them, the meshes: see mesh_maker.js) go in a few
 // buffers that circulate between this worker and a second one that keeps them (output_worker.js:
 // as Blobs, and past the page's budget for those in files of the page's storage), so that the
 // worker's memory stays the same whatever the file's size. When the converter would wait (the
@@ -10,7 +11,7 @@
 import createQuelmor from 'quelmor-wasm/quelmor.mjs';
 import wasmFile from 'quelmor-wasm/quelmor.wasm';
 import { fromConverter, fromKeeper, toConverter, toKeeper } from './messages.js';
-import { outputHeads, outputKinds, outputNames, resultOf, sendGeometry } from './conversion_result.js';
+import { kMeshKinds, meshesOf, outputHeads, outputKinds, outputNames, resultOf, sendGeometry } from './conversion_result.js';
 
 const kProgressMilliseconds = 50;
 // The file is read in pieces of this size, one ahead of the converter; each is released as
@@ -41,14 +42,16 @@ keeper.onmessage = fromKeeper.receiver({
   },
 });
 
-// Converts the model the reader stands on; `library` is the name of its meshes' MTL, which their
-// OBJ names. The name is held in the converter's memory until the conversion ends.
-async function convertNow(quelmor, viewBudget = 0, library = '') {
+// Converts the model the reader stands on, the drawing's pass or the meshes' (`meshes`);
+// `library` is the name of the meshes' MTL, which their OBJ names. The name is held in the
+// converter's memory until the conversion ends.
+async function convertNow(quelmor, viewBudget = 0, library = '', meshes = false) {
   const bytes = quelmor.lengthBytesUTF8(library) + 1;
   const name = quelmor._malloc(bytes);
   quelmor.stringToUTF8(library, name, bytes);
   try {
-    return await quelmor.ccall('quelmor_convert', 'number', ['number', 'number'], [viewBudget, name], { async: true });
+    return await quelmor.ccall('quelmor_convert', 'number', ['number', 'number', 'number'], [viewBudget, name, meshes ? 1 : 0],
+      { async: true });
   } finally {
     quelmor._free(name);
   }
@@ -85,9 +88,10 @@ converter.then(
   () => {}, // reported with the first file
 );
 
-async function convert({ id, file, viewBudget, folder, memoryLeft }) {
-  const quelmor = await converter;
-  fromConverter.post(self, 'started', { id });
+// Runs one pass over `file` (the meshes' when `meshes`), its outputs kept in `folder` past
+// `memoryLeft` bytes: gives the conversion (to be released), its outputs' names, Blobs (by place)
+// and sizes, the bytes of them held in memory, and the pass's time.
+async function run(quelmor, { id, file, folder, memoryLeft }, { viewBudget = null, meshes = false }) {
   let failed = null;
   const failure = new Promise((resolve, reject) => {
     failed = reject;
@@ -95,14 +99,16 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
   outputsFailed = failed;
   const kinds = outputKinds(quelmor);
   const names = outputNames(quelmor, file.name);
-  toKeeper.post(keeper, 'begin', { folder, memoryLeft, outputs: kinds });
+  // The outputs the pass writes; the keeper makes no file for the others.
+  const written = kinds.map((kind) => (kMeshKinds.includes(kind) === meshes ? kind : null));
+  toKeeper.post(keeper, 'begin', { folder, memoryLeft, outputs: written });
   let offset = 0;
   let lastProgress = performance.now();
   const progress = () => {
     const now = performance.now();
     if (now - lastProgress < kProgressMilliseconds) return;
     lastProgress = now;
-    fromConverter.post(self, 'progress', { id, scanned: offset, size: file.size });
+    if (!meshes) fromConverter.post(self, 'progress', { id, scanned: offset, size: file.size });
   };
 
   // A piece of the file being read or read: its bounds, and its bytes once they are here.
@@ -180,11 +186,11 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
 
   const started = performance.now();
   const budget = viewBudget ?? quelmor._quelmor_view_budget();
-  const conversion = await Promise.race([convertNow(quelmor, budget, names.mtl), failure]);
+  const conversion = await Promise.race([convertNow(quelmor, budget, names.mtl, meshes), failure]);
   const milliseconds = performance.now() - started;
   release(current);
   release(next);
-  const heads = outputHeads(quelmor, conversion, kinds);
+  const heads = meshes ? outputHeads(quelmor, conversion, kinds) : [];
   for (const [output, bytes] of heads) sizes[output] += bytes.length;
   const { blobs, inMemory } = await Promise.race([
     new Promise((resolve) => {
@@ -193,13 +199,29 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
     }),
     failure,
   ]);
-  const result = resultOf(quelmor, conversion, { names, blobs, sizes });
-  fromConverter.post(self, 'done', { id, milliseconds, size: file.size, inMemory, ...result }, [result.view.layerTable.buffer]);
+  return { conversion, milliseconds, inMemory, outputs: { names, blobs, sizes, written } };
+}
+
+async function convert(data) {
+  const quelmor = await converter;
+  fromConverter.post(self, 'started', { id: data.id });
+  const { conversion, milliseconds, inMemory, outputs } = await run(quelmor, data, { viewBudget: data.viewBudget });
+  const result = resultOf(quelmor, conversion, outputs);
+  fromConverter.post(self, 'done', { id: data.id, milliseconds, size: data.file.size, inMemory, ...result },
+    [result.view.layerTable.buffer]);
   // The view's geometry after the outputs, which are then ready the sooner: copying it out of
   // the converter's memory takes a while for a large drawing (bench/RESULTS.md, "the view's
   // geometry in blocks").
-  sendGeometry(quelmor, conversion, (piece, transfer) => fromConverter.post(self, 'geometry', { id, ...piece }, transfer));
-  fromConverter.post(self, 'view', { id });
+  sendGeometry(quelmor, conversion, (piece, transfer) => fromConverter.post(self, 'geometry', { id: data.id, ...piece }, transfer));
+  fromConverter.post(self, 'view', { id: data.id });
+  quelmor._quelmor_release(conversion);
+}
+
+// The meshes of a file converted before: the meshes' pass, its outputs and what they hold.
+async function makeMeshes(data) {
+  const quelmor = await converter;
+  const { conversion, milliseconds, inMemory, outputs } = await run(quelmor, data, { meshes: true });
+  fromConverter.post(self, 'meshes', { id: data.id, milliseconds, inMemory, ...meshesOf(quelmor, conversion, outputs) });
   quelmor._quelmor_release(conversion);
 }
 
@@ -209,16 +231,15 @@ async function convert({ id, file, viewBudget, folder, memoryLeft }) {
 // another and sends those files to it.
 let queued = Promise.resolve();
 let broken = false;
-onmessage = toConverter.receiver({
-  convert(data) {
-    queued = queued.then(async () => {
-      if (broken) return;
-      try {
-        await convert(data);
-      } catch (error) {
-        broken = true;
-        fromConverter.post(self, 'failed', { id: data.id, message: String(error && error.message ? error.message : error) });
-      }
-    });
-  },
-});
+const inTurn = (step) => (data) => {
+  queued = queued.then(async () => {
+    if (broken) return;
+    try {
+      await step(data);
+    } catch (error) {
+      broken = true;
+      fromConverter.post(self, 'failed', { id: data.id, message: String(error && error.message ? error.message : error) });
+    }
+  });
+};
+onmessage = toConverter.receiver({ convert: inTurn(convert), meshes: inTurn(makeMeshes) });

@@ -1,5 +1,6 @@
 // A file's outputs to download: a link on its card for each, checked to be whole where the
 // browser may have failed to keep it, and the downloads the view's toolbar makes.
+import { kMeshKinds } from './conversion_result.js';
 import { announce, describeBytes, element } from './dom.js';
 
 // The browser may fail to keep an output whole (its storage for Blobs is full, as can happen with
@@ -8,11 +9,10 @@ import { announce, describeBytes, element } from './dom.js';
 // cannot fill that storage, and whose probes would cost the page's thread time for every file.
 const kProbeFromBytes = 1024 * 1024;
 
-// The meshes among the outputs, by kind: the OBJ goes with its MTL.
-export const kMeshKinds = ['glb', 'obj', 'mtl', 'stl'];
 
-// Why a mesh of the job (`kind`) holds nothing, or '' when it holds the drawing's geometry: an
-// STL of no triangle (STL holds faces only), meshes whose layers outgrew the page's memory, a GLB
+// Why a mesh of the job (`kind`) holds nothing, or '' when it holds the drawing's geometry (or
+// may: the last two are known once the meshes are made): an STL of no triangle (STL holds faces
+// only, and the drawing's pass counts them), meshes whose layers outgrew the page's memory, a GLB
 // too large for the format.
 export function meshReason(job, kind) {
   const { meshes } = job;
@@ -28,11 +28,11 @@ export function meshReason(job, kind) {
   return '';
 }
 
-// The links to the converter's outputs (by kind, each with its name, Blob and size), the meshes'
-// on a line of their own; job.outputs keeps them for the zip and the view's exports.
-export function addOutputLinks(job, outputs) {
-  job.outputs = {};
-  job.meshLinks.hidden = false;
+// Links to the converter's outputs (by kind, each with its name, Blob and size) at the end of
+// `line`, a mesh's with why it holds nothing where it does; job.outputs keeps them for the zip and
+// the view's exports.
+export function addOutputLinks(job, outputs, line) {
+  job.outputs ??= {};
   for (const [output, { name, blob, size }] of Object.entries(outputs)) {
     const url = URL.createObjectURL(blob);
     job.urls.push(url);
@@ -40,9 +40,8 @@ export function addOutputLinks(job, outputs) {
     const link = element('a', { href: url, download: name, dataset: { output } });
     link.textContent = `${name} (${describeBytes(size)})`;
     link.setAttribute('aria-label', `Download ${name} of ${job.file.name} (${describeBytes(size)})`);
-    const mesh = kMeshKinds.includes(output);
-    (mesh ? job.meshLinks : job.links).append(link);
-    const reason = mesh ? meshReason(job, output) : '';
+    line.append(link);
+    const reason = kMeshKinds.includes(output) ? meshReason(job, output) : '';
     if (reason) link.after(element('span', { className: 'mesh-reason' }, reason));
   }
 }

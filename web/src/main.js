@@ -1,11 +1,14 @@
 // The page: takes model files from the file input or a drop, converts them one after another,
 // in the converter's worker (queue.js), and shows for each its state in the list of files, its
 // entity counts (from the converter), the first lines of its trace log and console listing, and
-// the outputs to download, its meshes among them (cards.js); Download all makes their zip
-// (zip.js); the view shows the file last finished or chosen (view_panel.js).
+// the outputs to download (cards.js), and its meshes, made when first asked for
+// (mesh_controls.js); Download all makes their zip (zip.js); the view shows the file last finished
+// or chosen (view_panel.js).
 import { newJob, removeCard, showCancelled, showDone, showFailed, showProgress, showStarted } from './cards.js';
 import { announce, describeBytes } from './dom.js';
 import { releaseOutputs } from './downloads.js';
+import { exportMeshes, showMeshesBusy, showMeshesFailed, showMeshesMade } from './mesh_controls.js';
+import { createMeshMaker, makeMeshes, stopMeshes } from './mesh_maker.js';
 import { openPageStorage } from './output_storage.js';
 import { busy, cancel, clearQueue, createQueue, enqueue, stopAll } from './queue.js';
 import { createStatus, statusIdle, statusOutcome, statusProgress, statusStarted, statusSummary } from './status.js';
@@ -131,6 +134,31 @@ const queue = createQueue({
   },
 });
 
+// The meshes, made on demand; the card's buttons, the view's exports and the zip ask for them.
+const meshMaker = createMeshMaker({
+  queue,
+  events: {
+    busy: (job) => {
+      showMeshesBusy(job);
+      refreshExports();
+    },
+    made: (job, outputs) => {
+      showMeshesMade(job, outputs);
+      refreshExports();
+      updateControls();
+    },
+    failed: (job, reason) => {
+      showMeshesFailed(job, reason);
+      refreshExports();
+    },
+  },
+});
+const refreshExports = setUpViewTools(byId('view-tools'), panel, {
+  note: byId('export-note'),
+  status: byId('export-status'),
+  exportMeshes: (job, kind) => exportMeshes(meshMaker, job, kind),
+});
+
 function addFiles(files) {
   const jobs = files.map((file) => {
     // Past the first few, the cards go folded into one fold of their own: 200 files keep the page
@@ -141,6 +169,10 @@ function addFiles(files) {
     ++cardsMade;
     job.cancel.addEventListener('click', () => cancel(queue, job));
     job.showButton.addEventListener('click', () => select(panel, job));
+    job.meshLinks.addEventListener('click', (event) => {
+      const button = event.target.closest('button[data-export]');
+      if (button && button.getAttribute('aria-disabled') !== 'true') exportMeshes(meshMaker, job, button.dataset.export);
+    });
     return job;
   });
   invalidateZip(zip);
@@ -150,6 +182,7 @@ function addFiles(files) {
 // Forgets every file of the list: conversions stop, and every output is let go (its files
 // removed from the page's storage, its Blobs released).
 function clearList() {
+  stopMeshes(meshMaker);
   for (const job of clearQueue(queue)) {
     releaseOutputs(job);
     job.shown = null;
@@ -171,7 +204,7 @@ function zipKinds() {
 
 zipMeshes.addEventListener('change', () => invalidateZip(zip));
 allButton.addEventListener('click', () => {
-  buildZip(zip, queue.jobs, zipKinds()).catch((error) => {
+  buildZip(zip, queue.jobs, zipKinds(), (job) => makeMeshes(meshMaker, job)).catch((error) => {
     zip.status.textContent = `The zip could not be made: ${error}`;
   });
 });
@@ -185,7 +218,6 @@ cancelAllButton.addEventListener('click', () => {
   announce('All conversions cancelled.');
 });
 clearButton.addEventListener('click', clearList);
-setUpViewTools(byId('view-tools'), panel, byId('export-note'));
 setUpTheme(byId('theme'));
 
 byId('files').addEventListener('change', (event) => {

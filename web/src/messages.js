@@ -39,16 +39,19 @@ function channel(name, kinds) {
 
 // The page to the converter's worker: a file to convert (its id in the page; `viewBudget`, the
 // segments and faces the view keeps at most, or null for the converter's own; the folder of the
-// page's storage for its outputs, or null; the bytes of outputs it may still hold in memory).
+// page's storage for its outputs, or null; the bytes of outputs it may still hold in memory), or
+// the meshes of a file converted before (the same but the view's budget).
 export const toConverter = channel('to the converter', {
   convert: ['id', 'file', 'viewBudget', 'folder', 'memoryLeft'],
+  meshes: ['id', 'file', 'folder', 'memoryLeft'],
 });
 
 // The converter's worker to the page, about the file of `id`: its conversion has started, has
 // read `scanned` of `size` bytes, is done (the outputs by kind, the counts and what the view keeps
 // of them, in `view`, the meshes' counts; where the scan starts and the shortest file that can
 // hold a record, for a file without records), a piece of the view's geometry, the view's
-// geometry all sent, or failed. `ready`: the converter is loaded.
+// geometry all sent, its meshes made (by kind, with what they hold and the converter's memory
+// then), or failed. `ready`: the converter is loaded.
 export const fromConverter = channel('from the converter', {
   ready: [],
   started: ['id'],
@@ -57,6 +60,7 @@ export const fromConverter = channel('from the converter', {
     'inMemory', 'memoryBytes'],
   geometry: ['id', 'faces', 'floats', 'ranges'],
   view: ['id'],
+  meshes: ['id', 'milliseconds', 'inMemory', 'outputs', 'meshes', 'memoryBytes'],
   failed: ['id', 'message'],
 });
 

@@ -20,8 +20,8 @@ import { holdFolder } from './output_storage.js';
 const kGroupBytes = 4 * 1024 * 1024;
 
 // The conversion under way: the folder for its files, the bytes it may keep in memory and has
-// kept, its outputs' kinds (by place), and a file for each output once opened (named by its
-// kind), each with its sync access handle and the size written so far; and each output's pieces
+// kept, its outputs' kinds (by place; null for an output the pass does not write, which gets no
+// file), and a file for each output once opened (named by its kind), each with its sync access handle and the size written so far; and each output's pieces
 // waiting to go into a Blob, with their bytes, and its Blobs made.
 function newConversion(folder = null, memoryLeft = Infinity, kinds = []) {
   return {
@@ -58,11 +58,15 @@ async function openFiles(path, kinds) {
     let folder = await navigator.storage.getDirectory();
     for (const name of path.split('/')) folder = await folder.getDirectoryHandle(name, { create: true });
     for (const name of kinds) {
+      if (!name) {
+        opened.push(null);
+        continue;
+      }
       const handle = await folder.getFileHandle(name, { create: true });
       opened.push({ handle, access: await handle.createSyncAccessHandle(), size: 0 });
     }
   } catch (error) {
-    for (const file of opened) file.access.close();
+    for (const file of opened) file?.access.close();
     release();
     throw error;
   }
@@ -110,6 +114,7 @@ async function end({ heads }) {
   conversion = newConversion();
   if (files) {
     for (const [output, file] of files.entries()) {
+      if (!file) continue;
       file.access.flush();
       file.access.close();
       parts[output].push(await file.handle.getFile());

@@ -77,6 +77,10 @@ function startConverter(queue) {
       next(queue);
     }),
     failed: about((job, data) => lose(queue, job, data.message)),
+    // Meshes are made by a worker of their own (mesh_maker.js).
+    meshes() {
+      throw new Error('the converter\'s worker made meshes unasked');
+    },
   });
   worker.onerror = (event) => {
     event.preventDefault();
@@ -121,10 +125,14 @@ function send(queue, job) {
   });
 }
 
-// Removes the folders of these files from the page's storage, with their outputs there.
+// Removes the folders of these files from the page's storage, with their outputs there (their
+// meshes' too).
 function releaseFolders(some) {
-  removeFolders(some.map((job) => job.folder).filter(Boolean));
-  for (const job of some) job.folder = null;
+  removeFolders(some.flatMap((job) => [job.folder, job.meshFolder]).filter(Boolean));
+  for (const job of some) {
+    job.folder = null;
+    job.meshFolder = null;
+  }
 }
 
 // The files sent to the worker after `job` go back to the head of the queue, for the next worker.

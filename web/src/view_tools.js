@@ -1,31 +1,34 @@
 // The view's toolbar: toggles (edges, wireframe, axes), preset views, Fit, Interact (one finger
 // to the view on touch screens), and the downloads of the file shown: a PNG snapshot of the view,
-// and its meshes, the whole model as the converter wrote them (the OBJ with its MTL). A mesh that
-// holds nothing (an STL of a drawing without faces) is not offered, and the note under the view,
-// which describes the export buttons, says why.
+// and its meshes, the whole model as the converter wrote them (the OBJ with its MTL), made when
+// first asked for (mesh_controls.js). A mesh that holds nothing (an STL of a drawing without
+// faces) is not offered, and the note under the view, which describes the export buttons, says
+// why; while the meshes are made, the buttons are busy and the status line under the view says
+// so, as it says why they could not be made.
 import { downloadBlob, meshReason } from './downloads.js';
+import { makingMeshes } from './mesh_maker.js';
 import { hintText, shownBaseName } from './view_panel.js';
 
-// The files of each export button's download.
-const kExports = { glb: ['glb'], obj: ['obj', 'mtl'], stl: ['stl'] };
-
 // The export buttons follow the file shown: each is disabled while no drawing is shown (the
-// toolbar's rule) or when its mesh holds nothing.
-function followShownFile(toolbar, panel, note) {
-  panel.canvas.addEventListener('viewchange', ({ detail }) => {
-    const job = detail.state === 'shown' ? panel.shownJob : null;
-    const reasons = [];
-    for (const button of toolbar.querySelectorAll('button[data-export]')) {
-      const reason = job?.outputs ? meshReason(job, button.dataset.export) : '';
-      if (reason) {
-        reasons.push(reason);
-        button.setAttribute('aria-disabled', 'true');
-      }
-      button.dataset.unavailable = String(Boolean(reason));
-    }
-    note.hidden = reasons.length === 0;
-    note.textContent = reasons.join(' ');
-  });
+// toolbar's rule) or when its mesh holds nothing, and busy while its meshes are being made.
+function refreshExports(toolbar, panel, { note, status }) {
+  const job = panel.canvas.dataset.state === 'shown' ? panel.shownJob : null;
+  const busy = Boolean(job?.outputs) && makingMeshes(job);
+  const reasons = [];
+  for (const button of toolbar.querySelectorAll('button[data-export]')) {
+    const reason = job?.outputs ? meshReason(job, button.dataset.export) : '';
+    if (reason) reasons.push(reason);
+    button.setAttribute('aria-disabled', String(!job || Boolean(reason)));
+    button.dataset.unavailable = String(Boolean(reason));
+    if (!busy || reason) button.removeAttribute('aria-busy');
+    else if (!button.hasAttribute('aria-busy')) button.setAttribute('aria-busy', 'true');
+  }
+  note.hidden = reasons.length === 0;
+  note.textContent = reasons.join(' ');
+  const failure = job?.outputs && !busy ? job.meshesFailure : null;
+  status.hidden = !busy && !failure;
+  status.textContent = busy ? `Making the meshes of ${job.file.name}: a second pass over the model…`
+    : failure ? `The meshes of ${job.file.name} could not be made in the browser (${failure}).` : '';
 }
 
 // A pressed button of the toolbar turned over: gives its new state.
@@ -35,9 +38,13 @@ function flip(button) {
   return on;
 }
 
-export function setUpViewTools(toolbar, panel, exportNote) {
+// `exports`: the note and the status line of the export buttons, and exportMeshes(job, kind),
+// which makes and downloads an export. Gives the function that brings the export buttons up to
+// date with the file shown's meshes.
+export function setUpViewTools(toolbar, panel, exports) {
   const { view } = panel;
-  followShownFile(toolbar, panel, exportNote);
+  const refresh = () => refreshExports(toolbar, panel, exports);
+  panel.canvas.addEventListener('viewchange', refresh);
   toolbar.addEventListener('click', async (event) => {
     const button = event.target.closest('button');
     if (!button) return;
@@ -51,8 +58,7 @@ export function setUpViewTools(toolbar, panel, exportNote) {
     } else if (tool === 'snapshot') {
       downloadBlob(await view.snapshot(), `${shownBaseName(panel)}.png`);
     } else if (button.dataset.export) {
-      const { outputs } = panel.shownJob;
-      for (const kind of kExports[button.dataset.export]) downloadBlob(outputs[kind].blob, outputs[kind].name);
+      exports.exportMeshes(panel.shownJob, button.dataset.export);
     } else if (tool === 'interact') {
       view.interact(flip(button));
     }
@@ -62,4 +68,5 @@ export function setUpViewTools(toolbar, panel, exportNote) {
   matchMedia('(pointer: coarse)').addEventListener('change', () => {
     panel.hint.textContent = hintText();
   });
+  return refresh;
 }

@@ -1,5 +1,6 @@
 // The zip of every converted file's outputs, a folder per model, made when asked for: the
-// drawing, the trace log and the console listing, and the meshes of the kinds chosen. The zip is
+// drawing, the trace log and the console listing, and the meshes of the kinds chosen (made for it
+// where they were not yet). The zip is
 // a Blob put together from its headers and from the outputs' own Blobs, each whole, so no output
 // is copied: each is read once, a piece at a time, for its checksum only. Not slices of them:
 // chromium copies the bytes of a slice of a Blob held in memory, and the zip of hundreds of MiB
@@ -7,6 +8,7 @@
 // in the page's storage"). Small outputs are compressed (their compressed bytes are new, and
 // few).
 import { Zip, ZipDeflate, ZipPassThrough } from 'fflate';
+import { kMeshKinds } from './conversion_result.js';
 import { announce, describeBytes } from './dom.js';
 
 const kZipPieceBytes = 4 * 1024 * 1024;
@@ -33,12 +35,18 @@ export function invalidateZip(zip) {
 // The outputs of a job that go into the zip: those of `kinds`, in the converter's order.
 const zipped = (job, kinds) => Object.entries(job.outputs).filter(([kind]) => kinds.includes(kind)).map(([, output]) => output);
 
-// Makes the zip of the outputs of `jobs` (those done) of `kinds`, and starts its download.
-export async function buildZip(zip, jobs, kinds) {
+const zippedBytes = (job, kinds) => zipped(job, kinds).reduce((sum, output) => sum + output.blob.size, 0);
+
+// Makes the zip of the outputs of `jobs` (those done) of `kinds`, and starts its download. A
+// file's meshes, when chosen, are made first where they are not yet (`makeMeshes(job)`, which
+// resolves once they are in job.outputs), one file at a time as the zip comes to it.
+export async function buildZip(zip, jobs, kinds, makeMeshes) {
   const run = ++zip.run;
   const { link: zipLink, status: zipStatus, button: allButton } = zip;
   const entries = jobs.filter((job) => job.outputs);
-  const total = entries.reduce((sum, job) => sum + zipped(job, kinds).reduce((s, o) => s + o.blob.size, 0), 0);
+  const wantsMeshes = kinds.some((kind) => kMeshKinds.includes(kind));
+  // The bytes to zip, the meshes not made yet left out until they are.
+  let total = entries.reduce((sum, job) => sum + zippedBytes(job, kinds), 0);
   allButton.disabled = true;
   allButton.title = 'The zip is being made: its progress is shown below.';
   zipStatus.hidden = false;
@@ -66,7 +74,18 @@ export async function buildZip(zip, jobs, kinds) {
     const folders = new Map();
     let done = 0;
     let lastTold = 0;
-    for (const job of entries) {
+    for (const [index, job] of entries.entries()) {
+      if (wantsMeshes && !job.meshes.made) {
+        zipStatus.textContent = `Making the zip of ${entries.length} files: the meshes of ${job.file.name} (file ${index + 1})…`;
+        const before = zippedBytes(job, kinds);
+        try {
+          await makeMeshes(job);
+        } catch (error) {
+          throw new Error(`the meshes of ${job.file.name} could not be made (${error && error.message ? error.message : error})`);
+        }
+        if (run !== zip.run) return;
+        total += zippedBytes(job, kinds) - before;
+      }
       let folder = job.file.name;
       const seen = folders.get(folder) ?? 0;
       folders.set(folder, seen + 1);

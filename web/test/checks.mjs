@@ -2,7 +2,8 @@
 // its counts, its view and its zip, and the models they convert.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { canvasPicture, card, convertNatively, download, linkBytes, sameBytes, waitForView } from './harness.mjs';
 import { binary, build, root, scratch, work } from './session.mjs';
@@ -135,4 +136,20 @@ export function drawingFacts(path) {
   }
   close();
   return { counts: [...counts].map(([key, count]) => `${key} ${count}`).sort(), triangles, min, max };
+}
+
+// The meshes the command line writes for `models` (--format glb,obj,stl), by model name: each
+// file's name and bytes.
+export function nativeMeshes(models) {
+  const directory = mkdtempSync(join(tmpdir(), 'quelmor-meshes-'));
+  scratch.push(directory);
+  for (const model of models) copyFileSync(model, join(directory, basename(model)));
+  execFileSync(binary, ['--format', 'glb,obj,stl', '-q', '-o', 'out', ...models.map((model) => basename(model))],
+    { cwd: directory, stdio: 'ignore' });
+  const files = readdirSync(join(directory, 'out'));
+  return new Map(models.map((model) => {
+    const stem = basename(model).replace(/\..*$/, '');
+    const meshes = files.filter((file) => file.startsWith(`${stem}.`)).sort();
+    return [basename(model), new Map(meshes.map((file) => [file, readFileSync(join(directory, 'out', file))]))];
+  }));
 }

@@ -12,11 +12,15 @@ import {
 } from './harness.mjs';
 import { binary, closeLast, newPage, scratch, session, track } from './session.mjs';
 import {
-  canvasPicture, checkDownloads, downloadZip, drawingFacts, exampleModels, listingName, shownCounts, waitForView, workload,
+  canvasPicture, checkDownloads, downloadZip, drawingFacts, exampleModels, listingName, nativeMeshes, shownCounts, waitForView,
+  workload,
 } from './checks.mjs';
 
-// A model's outputs: its drawing, trace log and console listing, and its GLB, OBJ, MTL and STL.
-const kOutputs = 7;
+// A model's outputs: its drawing, trace log and console listing (its meshes are made only when
+// asked for).
+const kOutputs = 3;
+// And its meshes, once made: its GLB, OBJ, MTL and STL.
+const kMeshFiles = 4;
 
 // Converts one model in a page of its own, watching the progress shown and the memory of the
 // converter's worker from before the conversion starts until it ends.
@@ -75,10 +79,16 @@ for (const kind of ['dense', 'mixed', 'garbage']) {
   });
 }
 
-// Checks each output of each model in a downloaded zip against the native converter's files.
-function checkZip(zipPath, models) {
+// Checks each output of each model in a downloaded zip against the native converter's files,
+// the meshes too where they were chosen.
+function checkZip(zipPath, models, meshes) {
   const zip = unzipSync(new Uint8Array(readFileSync(zipPath)));
-  assert.equal(Object.keys(zip).length, 3 * models.length, 'entries in the zip');
+  assert.equal(Object.keys(zip).length, (meshes ? 3 + kMeshFiles : 3) * models.length, 'entries in the zip');
+  if (meshes) {
+    for (const [name, native] of nativeMeshes(models)) {
+      for (const [file, bytes] of native) assert.ok(bytes.equals(Buffer.from(zip[`${name}/${file}`])), `zip: ${name}/${file}`);
+    }
+  }
   for (const model of models) {
     const native = convertNatively(binary, model);
     scratch.push(native.directory);
@@ -117,9 +127,15 @@ const zipCases = [
   { window: 'normal', what: 'a 64 MiB model and the examples', models: () => [workload('dense', '64M'), ...exampleModels()] },
   { window: 'private', what: 'a 64 MiB model and the examples', models: () => [workload('dense', '64M'), ...exampleModels()] },
   { window: 'normal', what: 'two 16 MiB models', models: () => [workload('mixed', '16M'), workload('dense', '16M')] },
+  // The meshes made for the zip, one model after another, past the budget into the page's storage
+  // too.
+  {
+    window: 'private', what: 'two 16 MiB models with their meshes', models: () => [workload('mixed', '16M'), workload('dense', '16M')],
+    meshes: true,
+  },
 ];
 
-for (const { window, what, models: modelsOf } of zipCases) {
+for (const { window, what, models: modelsOf, meshes = false } of zipCases) {
   test(`the zip of ${what} in a ${window} window, made on the click, holds every output byte for byte; Clear list lets every output go`, async () => {
     const models = modelsOf();
     await closeLast();
@@ -140,19 +156,22 @@ for (const { window, what, models: modelsOf } of zipCases) {
       await page.setInputFiles('#files', models);
       await waitForResults(page, models.map((m) => basename(m)));
       // The outputs past the budget are in the page's storage: a file for each output (the
-      // drawing, the trace log, the console listing and the four meshes) of each model whose
-      // outputs went past it, in a folder of its own.
+      // drawing, the trace log and the console listing) of each model whose outputs went past
+      // it, in a folder of its own.
       const stored = await storedFiles(page);
       assert.ok(stored.length > 0 && stored.length % kOutputs === 0, stored.join('\n'));
       assert.equal(new Set(stored.map((path) => path.split('/').slice(0, 2).join('/'))).size, stored.length / kOutputs);
       // Nothing is zipped before the click.
       assert.equal(await page.locator('#zip').getAttribute('href'), null);
+      if (meshes) for (const box of await page.locator('#zip-meshes input').all()) await box.check();
       const zip = await downloadZip(page);
-      checkZip(zip.path, models);
+      checkZip(zip.path, models, meshes);
       rmSync(zip.path, { force: true });
+      // Past the budget, the meshes went to the page's storage too, a folder of their own.
+      if (meshes) assert.ok((await storedFiles(page)).some((path) => /\/meshes-\d+\/glb$/.test(path)), 'meshes in the storage');
       // The files' own links still work after the zip (and the zip's own link is one more).
       const links = await page.locator('a[download][data-output]').evaluateAll((all) => all.map((a) => a.href));
-      assert.equal(links.length, kOutputs * models.length + 1);
+      assert.equal(links.length, (meshes ? kOutputs + kMeshFiles : kOutputs) * models.length + 1);
       await checkDownloads(page, models.at(-1), { click: false });
 
       await page.getByRole('button', { name: 'Clear list' }).click();

@@ -1,44 +1,43 @@
-// The page's meshes: the command line's files byte for byte (from the card, the view's exports
-// and the zip), the exports' disabled states and the STL's reason, the meshes chosen for the
-// zip, and the view's axes as CAD names them.
+// The page's meshes, made when first asked for: the command line's files byte for byte (from the
+// card, the view's exports and the zip), the controls busy meanwhile, a failure said, the
+// exports' disabled states and the STL's reason, the meshes chosen for the zip, and the view's
+// axes as CAD names them.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readdirSync, readFileSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdtempSync, readFileSync, utimesSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { unzipSync } from 'fflate';
 import { card, download, linkBytes, waitForResults } from './harness.mjs';
-import { binary, scratch } from './session.mjs';
-import { downloadZip, workload } from './checks.mjs';
+import { scratch } from './session.mjs';
+import { downloadZip, exampleModels, nativeMeshes, workload } from './checks.mjs';
 import { example, kDesk, pageWith, tool } from './places.mjs';
 
 const kMeshes = ['glb', 'obj', 'mtl', 'stl'];
 
-// The meshes the command line writes for `models` (--format glb,obj,stl), by model name: each
-// file's name and bytes.
-function nativeMeshes(models) {
-  const directory = mkdtempSync(join(tmpdir(), 'quelmor-meshes-'));
-  scratch.push(directory);
-  for (const model of models) copyFileSync(model, join(directory, basename(model)));
-  execFileSync(binary, ['--format', 'glb,obj,stl', '-q', '-o', 'out', ...models.map((model) => basename(model))],
-    { cwd: directory, stdio: 'ignore' });
-  const files = readdirSync(join(directory, 'out'));
-  return new Map(models.map((model) => {
-    const stem = basename(model).replace(/\..*$/, '');
-    const meshes = files.filter((file) => file.startsWith(`${stem}.`)).sort();
-    return [basename(model), new Map(meshes.map((file) => [file, readFileSync(join(directory, 'out', file))]))];
-  }));
-}
-
 // A mixed model whose layers come back after others, a model of lines alone, and the cube.
 const models = () => [workload('mixed', '1M'), example('wireframe'), example('cube')];
 
-test('each card\'s meshes are the command line\'s files, byte for byte, and named as it names them', async () => {
+test('each card\'s meshes are made when first asked for, the command line\'s files byte for byte, and named as it names them', async () => {
   const all = models();
   const page = await pageWith(kDesk, all);
+  // The drawing's pass makes no mesh: each card offers buttons for them, and the STL's reason
+  // for a model of lines alone is known already.
+  assert.equal(await page.locator('a[data-output="glb"], a[data-output="obj"], a[data-output="stl"]').count(), 0);
+  assert.match(await card(page, 'wireframe.mdl').locator('.meshes').innerText(), /No triangle for the STL: the drawing has no face/);
+  assert.equal(await card(page, 'wireframe.mdl').getByRole('button', { name: 'Make and download the STL of wireframe.mdl' })
+    .getAttribute('aria-disabled'), 'true');
   for (const [name, native] of nativeMeshes(all)) {
     assert.equal(native.size, 4, `${name}: the command line's meshes`);
+    const button = card(page, name).getByRole('button', { name: `Make and download the GLB of ${name}` });
+    // The button is busy from the click until the meshes are made (seen however fast they come).
+    await button.evaluate((node) => {
+      window.busySeen = [];
+      new MutationObserver(() => window.busySeen.push(node.getAttribute('aria-busy'))).observe(node, { attributes: true });
+    });
+    const glb = await download(page, button);
+    assert.ok(glb.bytes.equals(native.get(glb.name)), `${name}: the GLB made on the click`);
+    assert.deepEqual(await page.evaluate(() => window.busySeen), ['true'], `${name}: busy while the meshes were made`);
     const shown = new Map();
     for (const kind of kMeshes) {
       const { name: file, bytes } = await linkBytes(card(page, name).locator(`a[download][data-output="${kind}"]`));
@@ -47,9 +46,39 @@ test('each card\'s meshes are the command line\'s files, byte for byte, and name
     assert.deepEqual([...shown.keys()].sort(), [...native.keys()], `${name}: the names`);
     for (const [file, bytes] of native) assert.ok(bytes.equals(shown.get(file)), `${name}: ${file}`);
   }
-  // The model of lines alone: its STL holds no triangle, and its card says why.
+  // Once made, the model of lines alone still says why its STL is empty.
   assert.match(await card(page, 'wireframe.mdl').locator('.meshes').innerText(), /No triangle for the STL: the drawing has no face/);
   assert.doesNotMatch(await card(page, 'cube.mdl').locator('.meshes').innerText(), /No triangle/);
+});
+
+test('meshes that cannot be made say why on the card, and the buttons try again', async () => {
+  // A model read from the disk: changed there after its conversion, the browser refuses to read
+  // it again.
+  const directory = mkdtempSync(join(tmpdir(), 'quelmor-changed-'));
+  scratch.push(directory);
+  const model = join(directory, 'cube.mdl');
+  copyFileSync(example('cube'), model);
+  const page = await pageWith(kDesk, [model]);
+  appendFileSync(model, Buffer.alloc(16));
+  utimesSync(model, new Date(), new Date(Date.now() + 60000));
+  await card(page, 'cube.mdl').getByRole('button', { name: 'Make and download the OBJ and MTL of cube.mdl' }).click();
+  const status = card(page, 'cube.mdl').locator('.mesh-status');
+  await status.filter({ hasText: 'could not be made' }).waitFor();
+  assert.match(await status.innerText(), /^The meshes could not be made in the browser \(.+\); try again, or use the command line/);
+  for (const button of await card(page, 'cube.mdl').locator('.meshes button').all()) {
+    assert.equal(await button.getAttribute('aria-busy'), null);
+  }
+  assert.equal(await page.locator('a[data-output="obj"]').count(), 0);
+  // The file is shown: the line under the view says it too.
+  assert.match(await page.locator('#export-status').innerText(), /^The meshes of cube\.mdl could not be made in the browser \(.+\)\.$/);
+  // Asked again, the page tries again (and fails again: the file is still changed).
+  await status.evaluate((node) => {
+    window.statusSeen = [];
+    new MutationObserver(() => window.statusSeen.push(node.textContent)).observe(node, { childList: true, characterData: true, subtree: true });
+  });
+  await card(page, 'cube.mdl').getByRole('button', { name: 'Make and download the GLB of cube.mdl' }).click();
+  await page.waitForFunction(() => /could not be made/.test(window.statusSeen.at(-1)));
+  assert.match((await page.evaluate(() => window.statusSeen))[0], /^Making the meshes/);
 });
 
 test('the view\'s exports: disabled while nothing is shown, the file shown otherwise; the STL of a drawing without faces is disabled and says why', async () => {
@@ -74,9 +103,23 @@ test('the view\'s exports: disabled while nothing is shown, the file shown other
     if (faceless) assert.match(await note.innerText(), /^No triangle for the STL: the drawing has no face, and STL holds faces only\.$/);
     const native = natives.get(name);
     const stem = name.replace(/\.mdl$/, '');
-    const glb = await download(page, tool(page, 'GLB'));
-    assert.equal(glb.name, `${stem}.glb`);
-    assert.ok(glb.bytes.equals(native.get(glb.name)), `${name}: the GLB`);
+    // The first export makes the meshes, the button busy and the status line saying so
+    // meanwhile; the second finds them made.
+    await tool(page, 'GLB').evaluate((node) => {
+      window.busySeen = [];
+      const status = document.getElementById('export-status');
+      window.busyWatch?.disconnect();
+      window.busyWatch = new MutationObserver(() => window.busySeen.push([node.getAttribute('aria-busy'), status.textContent]));
+      window.busyWatch.observe(node, { attributes: true, attributeFilter: ['aria-busy'] });
+    });
+    for (const round of ['made', 'kept']) {
+      const glb = await download(page, tool(page, 'GLB'));
+      assert.equal(glb.name, `${stem}.glb`);
+      assert.ok(glb.bytes.equals(native.get(glb.name)), `${name}: the GLB ${round}`);
+      assert.deepEqual(await page.evaluate(() => window.busySeen), [['true', `Making the meshes of ${name}: a second pass over the model…`],
+        [null, '']], `${name}: busy once`);
+      assert.equal(await page.locator('#export-status').isVisible(), false);
+    }
     if (!faceless) {
       const stl = await download(page, tool(page, 'STL'));
       assert.ok(stl.bytes.equals(native.get(`${stem}.stl`)), `${name}: the STL`);
@@ -100,8 +143,8 @@ test('the view\'s exports: disabled while nothing is shown, the file shown other
   assert.equal(downloads, 1, 'only the GLB downloaded');
 });
 
-test('Download all holds the drawings with the meshes chosen, each the command line\'s', async () => {
-  const all = [example('layers'), example('wireframe')];
+test('Download all holds the drawings with the meshes chosen, made for it one model after another, each the command line\'s', async () => {
+  const all = [...exampleModels(), workload('mixed', '1M')];
   const page = await pageWith(kDesk, all);
   const natives = nativeMeshes(all);
   const choose = async (kinds) => {

@@ -1,8 +1,8 @@
 // The conversion for the page's worker: the model file is read and the outputs are taken through
 // JavaScript (web_bridge_library.js), so that none is ever held whole in memory: the drawing, the
-// trace log, the console listing and the meshes (web_meshes.h). The first lines of the trace log
-// and of the console listing are kept for the page to show, and the entities' counts and the
-// view's geometry are gathered as the drawing receives them.
+// trace log, the console listing, and in a pass of their own the meshes (web_meshes.h). The first
+// lines of the trace log and of the console listing are kept for the page to show, and the
+// entities' counts and the view's geometry are gathered as the drawing receives them.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -72,11 +72,14 @@ const quelmor::web::ViewItems& ItemsOf(const WebConversion* conversion, int face
 
 extern "C" {
 
-// Converts the model file that the page's reader stands on, keeping at most `view_budget`
-// segments and faces for the view; the meshes are written after the drawing, from the layers
-// (`library` is the name of the MTL, which the OBJ names). The result is released with
-// quelmor_release.
-WebConversion* quelmor_convert(double view_budget, const char* library) {
+// Converts the model file that the page's reader stands on, in one of two passes. The drawing's
+// (meshes == 0): the drawing, the trace log and the console listing, the view's geometry (at most
+// `view_budget` segments and faces) and the meshes' counts. The meshes' (meshes != 0), when the
+// page first needs them: the STL, and after the drawing's end the GLB, the OBJ (which names
+// `library`, its MTL) and the MTL, with nothing else handed on; it costs about the drawing's pass
+// again and the meshes' own work, which most conversions need not wait for. The result is
+// released with quelmor_release.
+WebConversion* quelmor_convert(double view_budget, const char* library, int meshes_pass) {
   auto conversion = std::make_unique<WebConversion>();
   conversion->view.budget =
       view_budget >= 1 ? static_cast<std::uint64_t>(std::min(view_budget, 9e15)) : 1;
@@ -90,17 +93,26 @@ WebConversion* quelmor_convert(double view_budget, const char* library) {
   const auto sink = [&conversion](int output) {
     return quelmor::ByteSink{.context = &conversion->outputs[output], .write = TallyAndHand};
   };
+  const quelmor::ByteSink discarding{.context = nullptr,
+                                     .write = [](void*, const char*, std::size_t) { return true; }};
   quelmor::ConversionSinks sinks;
-  sinks.dxf = sink(kDrawing);
-  sinks.trace = sink(kTrace);
-  sinks.console = sink(kConsole);
   sinks.buffers.output = kOutputBuffer;
   quelmor::web::WebMeshes& meshes = conversion->meshes;
-  quelmor::web::StartWebMeshes(meshes, sink(kStl), kOutputBuffer,
-                               quelmor::web::ObserveInto(conversion->view));
+  if (meshes_pass == 0) {
+    sinks.dxf = sink(kDrawing);
+    sinks.trace = sink(kTrace);
+    sinks.console = sink(kConsole);
+    quelmor::web::CountWebMeshes(meshes, quelmor::web::ObserveInto(conversion->view));
+  } else {
+    sinks.dxf = sinks.trace = sinks.console = discarding;
+    quelmor::web::StartWebMeshes(meshes, sink(kStl), kOutputBuffer, {});
+  }
   sinks.observer = quelmor::web::ObserveWebMeshes(meshes);
   conversion->outcome = quelmor::ConvertModel(model, sinks);
-  quelmor::web::FinishWebMeshes(meshes, sink(kGlb), sink(kObj), sink(kMtl), library, kOutputBuffer);
+  if (meshes_pass != 0) {
+    quelmor::web::FinishWebMeshes(meshes, sink(kGlb), sink(kObj), sink(kMtl), library,
+                                  kOutputBuffer);
+  }
   return conversion.release();
 }
 
@@ -214,8 +226,9 @@ double quelmor_records(const WebConversion* conversion) {
   return static_cast<double>(conversion->outcome.records);
 }
 
-// The meshes: triangles and segments kept (kept != 0) or dropped by the rule, and whether the
-// GLB could hold them (it holds 4 GiB at most; else it was left empty).
+// The meshes: triangles and segments kept (kept != 0) or dropped by the rule (counted by either
+// pass), and whether the GLB could hold them (it holds 4 GiB at most; else it was left empty:
+// known after the meshes' pass).
 double quelmor_mesh_triangles(const WebConversion* conversion, int kept) {
   const quelmor::MeshCounts& counts = conversion->meshes.model.counts;
   return static_cast<double>(kept != 0 ? counts.trianglesKept : counts.trianglesDropped);
@@ -231,7 +244,7 @@ int quelmor_glb_fits(const WebConversion* conversion) {
 }
 
 // Whether the layers stayed within what the page lets them hold (else the GLB, OBJ and MTL are
-// empty, the STL made still).
+// empty, the STL made still): known after the meshes' pass.
 int quelmor_meshes_held(const WebConversion* conversion) {
   return conversion->meshes.layersHeld ? 1 : 0;
 }

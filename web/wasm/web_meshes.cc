@@ -27,6 +27,10 @@ void LetLayersGo(MeshModel& model) {
   model.layers = {};
   model.layerIndex = {};
   model.lastLayer = 0;
+  model.weld = {};
+  model.roomPositions = {};
+  model.roomTriangles = {};
+  model.roomSegments = {};
 }
 
 void KeepWithinBudget(WebMeshes& meshes, std::size_t count) {
@@ -41,7 +45,7 @@ void KeepWithinBudget(WebMeshes& meshes, std::size_t count) {
 void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
              std::size_t count) {
   auto& meshes = *static_cast<WebMeshes*>(context);
-  if (meshes.layersHeld) KeepWithinBudget(meshes, count);
+  if (meshes.model.keepLayers) KeepWithinBudget(meshes, count);
   const EntityObserver mesh = ObserveMesh(meshes.model);
   mesh.entity(mesh.context, kind, layer, points, count);
   if (meshes.passedOn.entity != nullptr) {
@@ -54,9 +58,13 @@ void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoi
 std::uint64_t LayerBytes(const MeshModel& model) {
   // A node of the plain build's maps: its entry, the next pointer and the hash, about.
   constexpr std::uint64_t kPlainNode = 32;
-  std::uint64_t bytes = model.layers.capacity() * sizeof(MeshLayer) +
-                        model.layerIndex.slots.capacity() * sizeof(LayerSlot) +
-                        model.layerIndex.plain.size() * kPlainNode;
+  std::uint64_t bytes =
+      model.layers.capacity() * sizeof(MeshLayer) +
+      model.layerIndex.slots.capacity() * sizeof(LayerSlot) +
+      model.layerIndex.plain.size() * kPlainNode +
+      model.weld.slots.capacity() * sizeof(std::uint32_t) +
+      model.roomPositions.capacity() * sizeof(EntityPoint) +
+      (model.roomTriangles.capacity() + model.roomSegments.capacity()) * sizeof(std::uint32_t);
   for (const MeshLayer& layer : model.layers) {
     bytes += layer.positions.capacity() * sizeof(EntityPoint) +
              layer.weld.slots.capacity() * sizeof(std::uint32_t) +
@@ -68,6 +76,12 @@ std::uint64_t LayerBytes(const MeshModel& model) {
 
 std::string_view MeshGenerator() {
   return kGenerator;
+}
+
+void CountWebMeshes(WebMeshes& meshes, EntityObserver passed_on) {
+  meshes.model.keepLayers = false;
+  meshes.model.stl = nullptr;
+  meshes.passedOn = passed_on;
 }
 
 void StartWebMeshes(WebMeshes& meshes, ByteSink stl, std::size_t buffer, EntityObserver passed_on) {

@@ -1,8 +1,9 @@
-// The page's meshes, made in the same pass as the drawing by the command line's own writers: the
-// STL as the conversion goes, the GLB, OBJ and MTL from the layers once it is over, each handed
-// to the page as an output of its own. The STL's header, whose count is known only at the end,
-// is not written first and replaced (the page cannot go back in an output handed on): the page
-// puts it before the triangles.
+// The page's meshes, made by the command line's own writers in a pass of their own over the model,
+// when the page first needs them: the STL as the conversion goes, the GLB, OBJ and MTL from the
+// layers once it is over, each handed to the page as an output of its own. The drawing's pass
+// only counts what the meshes would hold (what the page says of them before they are made). The
+// STL's header, whose count is known only at the end, is not written first and replaced (the page
+// cannot go back in an output handed on): the page puts it before the triangles.
 #ifndef QUELMOR_WEB_WASM_WEB_MESHES_H_
 #define QUELMOR_WEB_WASM_WEB_MESHES_H_
 
@@ -40,6 +41,10 @@ std::uint64_t LayerBytes(const MeshModel& model);
 
 // What a mesh writer names in its output: "quelmor" and the build's version.
 std::string_view MeshGenerator();
+
+// Starts counting the triangles and segments by the rule, kept and dropped, with no layer kept
+// and no STL written: the drawing's pass.
+void CountWebMeshes(WebMeshes& meshes, EntityObserver passed_on);
 
 // Starts gathering, the STL's triangles into `stl` (in pieces of `buffer` bytes), and the
 // layers for the GLB and the OBJ.
