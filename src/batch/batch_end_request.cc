@@ -35,8 +35,9 @@ void OnBatchEndRequest(void* context) {
     }
   }
   RemoveAllTemporaryFiles(state.temporaryFiles);
-  // The lines of every model that finished, and what was done: a reader that stopped reading
-  // holds the end up only so long.
+  // The lines of every model that finished, and what was done, after those being printed: a
+  // reader that stopped reading holds the end up only so long.
+  const std::unique_lock<std::timed_mutex> printing(state.printing, kEndRequestPatience);
   if (!lines.empty()) PrintWithin(state.print, lines, kEndRequestPatience);
 }
 

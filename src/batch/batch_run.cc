@@ -103,7 +103,9 @@ void PrintReady(BatchState& state, std::unique_lock<std::mutex>& held, BatchProg
     }
   }
   // The lines without the lock: a reader that stops reading must not keep an end request from
-  // finishing the report.
+  // finishing the report. `printing`, taken before the lock is let go, keeps an end request's
+  // lines behind these.
+  const std::lock_guard<std::timed_mutex> printing(state.printing);
   print_held.unlock();
   if (!lines.empty()) {
     ClearProgress(progress);
@@ -202,8 +204,10 @@ int RunBatch(const std::vector<std::string>& arguments) {
   BatchTotals totals;
   std::string cause;
   bool report_written = true;
+  std::unique_lock<std::timed_mutex> printing(state.printing, std::defer_lock);
   {
     const std::lock_guard<std::timed_mutex> print_held(state.printLock);
+    printing.lock();
     totals = state.totals;
     if (state.withReport) {
       report_written = FinishReportFile(state.report, ReportTail(totals, plan.size(), false),
@@ -211,6 +215,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
     }
   }
   if (!options.quiet) print(TotalsLine(totals));
+  printing.unlock();
   if (!report_written) {
     PrintToStderr("quelmor: --report " + options.report + ": cannot write it: " + cause + "\n");
   }

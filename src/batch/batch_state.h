@@ -32,8 +32,9 @@ inline constexpr std::uint64_t kResultWeight = 512;
 inline constexpr std::chrono::seconds kEndRequestPatience{2};
 
 // The locks, each taken before those below it: `printLock` guards which models are printed,
-// the totals and the report; `finishing` makes putting a model's outputs in place and marking
-// it done one step, which an end request does not split; `lock` guards the results.
+// the totals and the report (`printing` keeps their lines in order once it is let go);
+// `finishing` makes putting a model's outputs in place and marking it done one step, which an
+// end request does not split; `lock` guards the results.
 struct BatchState {
   const std::vector<PlannedModel>* plan = nullptr;
   std::vector<ModelResult> results;
@@ -59,7 +60,8 @@ struct BatchState {
   // rather than never end.
   std::timed_mutex printLock;
   std::timed_mutex finishing;
-  std::size_t printed = 0;  // the models whose lines (and entries) are out
+  std::timed_mutex printing;  // held while lines are printed, taken with `printLock` held
+  std::size_t printed = 0;    // the models whose lines (and entries) are out
   BatchTotals totals;
   ReportFile report;
 };
