@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -69,6 +70,10 @@ pid_t StartFailingRun(const Terminal& t, const ScratchDir& dir, const char* stdo
   close(t.master);
   close(t.slave);
   signal(SIGPIPE, SIG_DFL);
+  // SIGQUIT dumps core: none in the folder, and no time spent on one by a machine that hands
+  // core dumps to a program of its own.
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
   if (chdir(dir.path().c_str()) != 0) _exit(127);
   if (no_wait != nullptr) {
     setenv("QUELMOR_NO_WAIT", no_wait, 1);
