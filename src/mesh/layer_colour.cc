@@ -23,13 +23,20 @@ double Modulo(double value, double by) {
 
 }  // namespace
 
-LayerRgb LayerColour(std::uint32_t index) {
-  const double hue = Modulo(std::fmod(index * 0.618034, 1), 1);
+LayerLevels LayerColourLevels() {
   constexpr double kSaturation = 0.7;
   constexpr double kLightness = 0.55;
   const double p = kLightness <= 0.5 ? kLightness * (1 + kSaturation)
                                      : kLightness + kSaturation - (kLightness * kSaturation);
   const double q = (2 * kLightness) - p;
+  return {.low = q, .high = p};
+}
+
+LayerRgb LayerColour(std::uint32_t index) {
+  const double hue = Modulo(std::fmod(index * 0.618034, 1), 1);
+  const LayerLevels levels = LayerColourLevels();
+  const double p = levels.high;
+  const double q = levels.low;
   return {HueToRgb(q, p, hue + 1.0 / 3), HueToRgb(q, p, hue), HueToRgb(q, p, hue - 1.0 / 3)};
 }
 

@@ -37,7 +37,7 @@ void WriteLayerLine(OutputWriter& out, std::string_view head, const MeshLayer& l
 }
 
 // Indices of a layer's positions among the whole file's, from 1, `per` to a line.
-void WriteIndexLines(OutputWriter& out, char kind, const std::vector<std::uint32_t>& indices,
+void WriteIndexLines(OutputWriter& out, char kind, const LayerList<std::uint32_t>& indices,
                      std::size_t per, std::uint64_t first) {
   for (std::size_t i = 0; i + per <= indices.size(); i += per) {
     char* at = ReserveText(out, kMostLine);
