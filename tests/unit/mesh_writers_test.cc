@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -188,6 +189,20 @@ TEST(MeshWriters, LayerColoursAreThePagesExactly) {
     EXPECT_EQ(rgb.r, c.r);
     EXPECT_EQ(rgb.g, c.g);
     EXPECT_EQ(rgb.b, c.b);
+  }
+}
+
+// The hue is the fmod of the page's rule, bit for bit, from the first index to the last.
+TEST(MeshWriters, LayerHuesAreFmodsExactly) {
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t i = 0; i < 100000; ++i) indices.push_back(i);
+  for (std::uint64_t i = 100000; i <= 0xFFFFFFFFU; i = i * 3 / 2 + 7) {
+    indices.push_back(static_cast<std::uint32_t>(i));
+  }
+  indices.push_back(0xFFFFFFFFU);
+  for (const std::uint32_t index : indices) {
+    const double page = std::fmod(std::fmod(std::fmod(index * 0.618034, 1), 1) + 1, 1);
+    ASSERT_EQ(LayerHue(index), page) << index;
   }
 }
 
