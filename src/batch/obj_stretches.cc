@@ -9,9 +9,9 @@ namespace quelmor {
 
 namespace {
 
-// The writer's own buffer, small enough to stay in the first-level cache, goes into the
-// stretch's text when full.
-constexpr std::size_t kWriterRoom = 4 * kMinOutputCapacity;
+// The writer's own buffer holds a whole stretch's text (some 600 KiB of a dense model's), which is
+// handed to the sink from it, without a copy; a longer one goes into `text` as the buffer fills.
+constexpr std::size_t kWriterRoom = 1 << 20;
 
 ByteSink Appending(std::vector<char>& text) {
   return {.context = &text, .write = [](void* context, const char* data, std::size_t size) {
@@ -21,15 +21,21 @@ ByteSink Appending(std::vector<char>& text) {
           }};
 }
 
-// Hands the text of stretch `taken` to the sink once every stretch before it is handed over.
-void HandOver(ObjStretches& obj, std::size_t taken, const std::vector<char>& text) {
+// Hands the text of stretch `taken`, in `text` and then in the writer's buffer, to the sink once
+// every stretch before it is handed over.
+void HandOver(ObjStretches& obj, std::size_t taken, const std::vector<char>& text,
+              OutputWriter& out) {
   std::unique_lock<std::mutex> held(obj.lock);
   obj.changed.wait(held, [&] { return obj.handed == taken; });
   bool failed = obj.failed;
   // The stretches after it wait for this one: the sink is used by one thread at a time.
   held.unlock();
-  if (!failed && !text.empty())
-    failed = !obj.sink.write(obj.sink.context, text.data(), text.size());
+  const auto hand = [&](const char* data, std::size_t size) {
+    if (!failed && size > 0) failed = !obj.sink.write(obj.sink.context, data, size);
+  };
+  hand(text.data(), text.size());
+  hand(out.buffer.get(), out.used);
+  out.used = 0;
   held.lock();
   obj.failed = failed;
   ++obj.handed;
@@ -83,8 +89,7 @@ void WriteObjStretches(ObjStretches& obj) {
       WriteObjLayer(out, layer, first, index_texts);
       if (HasMesh(layer)) first += layer.positions.size();
     }
-    FlushWriter(out);
-    HandOver(obj, taken, text);
+    HandOver(obj, taken, text, out);
   }
 }
 

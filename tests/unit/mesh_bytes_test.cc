@@ -137,7 +137,7 @@ TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
   EXPECT_EQ(files.glbOnce, files.glb);
   EXPECT_EQ(files.obj.size(), 6923030U);
   EXPECT_EQ(Digest(files.obj), 3857630549312904652U);
-  EXPECT_EQ(files.objStretched, files.obj);
+  EXPECT_TRUE(files.objStretched == files.obj);  // not gtest's account of the difference: MiBs
   EXPECT_EQ(files.mtl.size(), 148177U);
   EXPECT_EQ(Digest(files.mtl), 2186397791565071287U);
   EXPECT_EQ(files.stl.size(), 6628234U);

@@ -1,12 +1,13 @@
 // The OBJ written in stretches by several threads at once is the one writer's file byte for
 // byte, for drawings whose layers come back, never do, hold lines only, keep nothing, or are
-// many, cut into stretches of every size from a layer each to the whole drawing; and a failed
-// write ends every thread.
+// many, cut into stretches of every size from a layer each to the whole drawing (a text longer
+// than the writer's buffer); and a failed write ends every thread.
 #include "batch/obj_stretches.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,17 @@ const std::vector<Case>& Cases() {
   return kCases;
 }
 
+// Empty when the texts are the same, else where they part and a little of each from there:
+// gtest's own account of two texts of megabytes that differ would take far too long and too much
+// memory.
+std::string Parting(const std::string& got, const std::string& expected) {
+  if (got == expected) return "";
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return "at byte " + std::to_string(at) + ": \"" + got.substr(at, 40) + "\" instead of \"" +
+         expected.substr(at, 40) + "\"";
+}
+
 std::string Stretched(const MeshModel& model, std::size_t items, int threads) {
   std::string bytes;
   ObjStretches obj;
@@ -104,10 +116,12 @@ TEST(ObjStretches, TheOneWritersBytes) {
     OutputWriter out{.sink = StringSink(whole)};
     WriteObj(d.model, out, "d.mtl", "quelmor test");
     FlushWriter(out);
-    for (const std::size_t items :
-         {std::size_t{1}, std::size_t{50}, std::size_t{999}, kStretchItems}) {
+    // Up to the whole drawing in one stretch, whose text ("many layers") outgrows a writer's
+    // buffer.
+    for (const std::size_t items : {std::size_t{1}, std::size_t{50}, std::size_t{999},
+                                    kStretchItems, std::numeric_limits<std::size_t>::max()}) {
       for (const int threads : {1, 2, 4}) {
-        EXPECT_EQ(Stretched(d.model, items, threads), whole)
+        EXPECT_EQ(Parting(Stretched(d.model, items, threads), whole), "")
             << c.name << ", " << items << " items a stretch, " << threads << " threads";
       }
     }
