@@ -100,10 +100,10 @@ std::string Stretched(const MeshModel& model, std::size_t items, int threads) {
   std::string bytes;
   ObjStretches obj;
   PlanObjStretches(obj, model, StringSink(bytes), "d.mtl", "quelmor test", items);
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < threads; ++i) helpers.emplace_back([&] { WriteObjStretches(obj); });
+  std::vector<std::thread> others;
+  for (int i = 1; i < threads; ++i) others.emplace_back([&] { WriteObjStretches(obj); });
   WriteObjStretches(obj);
-  for (std::thread& helper : helpers) helper.join();
+  for (std::thread& other : others) other.join();
   EXPECT_FALSE(obj.failed);
   return bytes;
 }
@@ -140,9 +140,9 @@ TEST(ObjStretches, AFailedWriteEndsEveryThread) {
                                 std::size_t) { return ++*static_cast<int*>(context) < 3; }},
                    "d.mtl", "quelmor test", 10);
   ASSERT_GT(obj.stretches.size(), 10U);
-  std::thread helper([&] { WriteObjStretches(obj); });
+  std::thread beside([&] { WriteObjStretches(obj); });
   WriteObjStretches(obj);
-  helper.join();
+  beside.join();
   EXPECT_TRUE(obj.failed);
   EXPECT_EQ(writes, 3);  // none after the failed one
 }
