@@ -18,7 +18,7 @@ const kNames = { glb: 'GLB', obj: 'OBJ and MTL', stl: 'STL' };
 const kOffered = ['obj'];
 
 // The card's and the view's buttons: what they do, in words.
-export function exportLabel(kind, name) {
+function exportLabel(kind, name) {
   return `${kOffered.includes(kind) ? 'Make' : 'Make and download'} the ${kNames[kind]} of ${name}`;
 }
 const kLead = 'Meshes for 3D tools: ';
