@@ -1,8 +1,10 @@
 #include "batch/mesh_outputs.h"
 
+#include <atomic>
 #include <thread>
 
 #include "base/plain_text.h"
+#include "batch/obj_stretches.h"
 #include "mesh/glb_writer.h"
 #include "mesh/obj_writer.h"
 #include "model/convert_model.h"
@@ -83,22 +85,34 @@ bool FinishStl(const MeshOutputs& meshes, platform::File file) {
 
 bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
                         const std::string& library) {
-  // Beside the conversion, the GLB and the MTL are written on a thread of their own while this
-  // one writes the OBJ, which takes about as long as both (bench/mesh_writers_bench), each from
-  // the finished layers, which none of them changes.
-  const auto glb_and_mtl = [&] {
-    const bool glb = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
-    return WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library) && glb;
-  };
   if (!meshes.beside || sinks.obj.write == nullptr) {
+    const bool glb_written = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
     const bool obj_written = WriteGroupedMesh(meshes, GroupedMesh::kObj, sinks.obj, library);
-    return glb_and_mtl() && obj_written;
+    return WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library) && glb_written &&
+           obj_written;
   }
-  bool beside_written = false;
-  std::thread beside([&] { beside_written = glb_and_mtl(); });
-  const bool obj_written = WriteGroupedMesh(meshes, GroupedMesh::kObj, sinks.obj, library);
+  // Beside the conversion, on two threads, each from the finished layers, which none of them
+  // changes: the OBJ shared between both (batch/obj_stretches.h), while the other thread first
+  // writes the GLB, which cannot be shared; the MTL by whichever is free first.
+  ObjStretches obj;
+  PlanObjStretches(obj, meshes.model, sinks.obj, library, kGenerator);
+  std::atomic<bool> mtl_taken = false;
+  bool mtl_written = true;  // by the thread that took it
+  const auto take_mtl = [&] {
+    if (!mtl_taken.exchange(true)) {
+      mtl_written = WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library);
+    }
+  };
+  bool glb_written = false;
+  std::thread beside([&] {
+    glb_written = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
+    take_mtl();
+    WriteObjStretches(obj);
+  });
+  WriteObjStretches(obj);
+  take_mtl();
   beside.join();
-  return beside_written && obj_written;
+  return glb_written && mtl_written && !obj.failed;
 }
 
 bool FinishGlb(const MeshOutputs& meshes, platform::File file) {

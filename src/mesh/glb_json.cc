@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/number_format.h"
+#include "mesh/colour_text.h"
 #include "mesh/layer_colour.h"
 #include "mesh/mesh_text.h"
 
@@ -40,27 +41,7 @@ struct Json {
   }
   void Count(std::uint64_t value) { at = FormatDecimal(at, static_cast<std::int64_t>(value)); }
   void Value(double value) { at = FormatNumber(at, value); }
-
-  // A colour's channel. One or two of a colour's three are one of the two levels that all
-  // colours share; their shortest decimals, made once for the JSON instead of once a layer,
-  // took a third of the JSON's instructions before (bench/RESULTS.md, "The layers in an
-  // arena"). The plain build formats every channel.
-  LayerLevels levels{};
-  std::string_view levelTexts[2]{};
-  char levelRoom[2][kMostNumber]{};
-  void Channel(double value) {
-    if (kPlainText) return Value(value);
-    if (levelTexts[0].empty()) {
-      levels = LayerColourLevels();
-      const double each[2] = {levels.low, levels.high};
-      for (int k = 0; k < 2; ++k) {
-        const char* end = FormatNumber(levelRoom[k], each[k]);
-        levelTexts[k] = {levelRoom[k], static_cast<std::size_t>(end - levelRoom[k])};
-      }
-    }
-    if (value == levels.low || value == levels.high) return Text(levelTexts[value == levels.high]);
-    Value(value);
-  }
+  void Channel(double value, const ColourTexts& texts) { at = FormatChannel(at, value, texts); }
   // Ends the entry: writes it, or counts it.
   void End() { Piece({entry, static_cast<std::size_t>(at - entry)}), at = entry; }
   void Piece(std::string_view piece) {
@@ -145,12 +126,13 @@ void AddMeshes(Json& json, const std::vector<GlbLayer>& placed) {
 
 void AddMaterials(Json& json, const std::vector<GlbLayer>& placed) {
   json.Text("],\"materials\":["), json.End();
+  const ColourTexts texts = MakeColourTexts();
   for (std::size_t n = 0; n < placed.size(); ++n) {
     const LayerRgb colour = LayerColour(placed[n].colour);
     AddName(json, n > 0 ? ",{\"name\":\"layer_" : "{\"name\":\"layer_", *placed[n].layer);
     json.Text("\",\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":[");
-    json.Channel(colour.r), json.Text(","), json.Channel(colour.g), json.Text(",");
-    json.Channel(colour.b), json.Text(",1],\"metallicFactor\":0}}"), json.End();
+    json.Channel(colour.r, texts), json.Text(","), json.Channel(colour.g, texts), json.Text(",");
+    json.Channel(colour.b, texts), json.Text(",1],\"metallicFactor\":0}}"), json.End();
   }
 }
 

@@ -37,20 +37,13 @@ double LayerHue(std::uint32_t index) {
   return again - std::floor(again);
 }
 
-LayerLevels LayerColourLevels() {
+LayerRgb LayerColour(std::uint32_t index) {
+  const double hue = LayerHue(index);
   constexpr double kSaturation = 0.7;
   constexpr double kLightness = 0.55;
   const double p = kLightness <= 0.5 ? kLightness * (1 + kSaturation)
                                      : kLightness + kSaturation - (kLightness * kSaturation);
   const double q = (2 * kLightness) - p;
-  return {.low = q, .high = p};
-}
-
-LayerRgb LayerColour(std::uint32_t index) {
-  const double hue = LayerHue(index);
-  const LayerLevels levels = LayerColourLevels();
-  const double p = levels.high;
-  const double q = levels.low;
   return {HueToRgb(q, p, hue + 1.0 / 3), HueToRgb(q, p, hue), HueToRgb(q, p, hue - 1.0 / 3)};
 }
 

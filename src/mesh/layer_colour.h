@@ -21,14 +21,6 @@ double LayerHue(std::uint32_t index);
 // The colour of the layer at `index` (0 for the first).
 LayerRgb LayerColour(std::uint32_t index);
 
-// The two levels that every colour has in one or two of its channels, the other one lying
-// between them: the same values, bit for bit, as LayerColour's.
-struct LayerLevels {
-  double low = 0;
-  double high = 0;
-};
-LayerLevels LayerColourLevels();
-
 }  // namespace quelmor
 
 #endif  // QUELMOR_MESH_LAYER_COLOUR_H_

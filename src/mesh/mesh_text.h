@@ -38,11 +38,17 @@ inline bool IsTabledWhole(Number value) {
 }
 
 // A float of the vertex lists or a double of the GLB's JSON. A whole number from the digits'
-// table: the same text as std::to_chars gives it, in a fraction of the time (the plain build,
-// QUELMOR_PLAIN_TEXT, takes ToChars for all).
+// table, either sign: the same text as std::to_chars gives it, in a fraction of the time, as one
+// word whose sign is put in by a mask (the Y-up formats' -Y makes half of a model's coordinates
+// negative, and their signs come at random). The plain build, QUELMOR_PLAIN_TEXT, takes ToChars
+// for all.
 template <typename Number>
 inline char* FormatNumber(char* out, Number value) {
-  if (!kPlainText && IsTabledWhole(value)) return FormatDecimal(out, static_cast<int>(value));
+  if (!kPlainText && IsTabledWhole(value)) {
+    const WholeText text = WholeTextOf(static_cast<float>(value));
+    std::memcpy(out, &text.word, 8);  // the count lies past the end returned
+    return out + (text.word >> 56);
+  }
   return ToChars(out, out + kMostNumber, value);
 }
 

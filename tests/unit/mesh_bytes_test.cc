@@ -5,15 +5,17 @@
 // has thousands of layers, some coming back after others, faces with repeated corners, zeros of
 // either sign, fractions, numbers past the digits' table and a layer of more than 65,535
 // positions (32-bit indices, and OBJ indices past 100,000). The GLB written in one pass, its
-// lengths put in afterwards, is the same file, and so are the files of layers kept in an arena,
-// as a batch run keeps them.
+// lengths put in afterwards, is the same file, and so is the OBJ written by threads in stretches;
+// and so are the files of layers kept in an arena, as a batch run keeps them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "batch/obj_stretches.h"
 #include "memory_io.h"
 #include "mesh/glb_writer.h"
 #include "mesh/mesh_model.h"
@@ -50,6 +52,7 @@ struct Files {
   std::string glb;
   std::string glbOnce;
   std::string obj;
+  std::string objStretched;
   std::string mtl;
   std::string stl;
 };
@@ -118,6 +121,16 @@ Files RandomDrawingFiles(bool arena) {
 
   write(files.obj, [&](OutputWriter& out) { WriteObj(model, out, "random.mtl", "quelmor test"); });
   write(files.mtl, [&](OutputWriter& out) { WriteMtl(model, out, "quelmor test"); });
+  // Shared between three threads in stretches of some 5,000 positions and indices, as a large
+  // model's batch run writes it.
+  ObjStretches stretches;
+  PlanObjStretches(stretches, model, StringSink(files.objStretched), "random.mtl", "quelmor test",
+                   5000);
+  std::thread second([&] { WriteObjStretches(stretches); });
+  std::thread third([&] { WriteObjStretches(stretches); });
+  WriteObjStretches(stretches);
+  second.join();
+  third.join();
   return files;
 }
 
@@ -128,6 +141,7 @@ TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
   EXPECT_EQ(files.glbOnce, files.glb);
   EXPECT_EQ(files.obj.size(), 6923030U);
   EXPECT_EQ(Digest(files.obj), 3857630549312904652U);
+  EXPECT_TRUE(files.objStretched == files.obj);  // not gtest's account of the difference: MiBs
   EXPECT_EQ(files.mtl.size(), 148177U);
   EXPECT_EQ(Digest(files.mtl), 2186397791565071287U);
   EXPECT_EQ(files.stl.size(), 6628234U);
@@ -139,6 +153,7 @@ TEST(MeshBytes, LayersKeptInAnArenaGiveTheSameFiles) {
   const Files kept = RandomDrawingFiles(true);
   EXPECT_EQ(Digest(kept.glb), Digest(plain.glb));
   EXPECT_EQ(Digest(kept.obj), Digest(plain.obj));
+  EXPECT_EQ(Digest(kept.objStretched), Digest(plain.obj));
   EXPECT_EQ(Digest(kept.mtl), Digest(plain.mtl));
   EXPECT_EQ(Digest(kept.stl), Digest(plain.stl));
 }

@@ -168,6 +168,38 @@ TEST(MeshWriters, IndicesAreTheirDecimals) {
   }
 }
 
+// A layer's `f` and `l` lines name its positions from the file's index of its first: from texts
+// made by stepping one counter while they fit a word (7 digits), one by one past it; either way
+// the indices' decimals, where a counter carries into a new digit and where the words end.
+TEST(MeshWriters, LayerIndicesFromAnyFirst) {
+  MeshLayer layer;
+  for (int i = 0; i < 40; ++i) layer.positions.push_back({static_cast<float>(i), 0, 0});
+  for (std::uint32_t i = 0; i + 2 < 40; ++i)
+    layer.triangles.insert(layer.triangles.end(), {i, i + 1, i + 2});
+  layer.segments = {39, 0, 5, 38};
+  std::vector<std::uint64_t> room;
+  for (const std::uint64_t first :
+       {std::uint64_t{1}, std::uint64_t{32750}, std::uint64_t{99'990}, std::uint64_t{9'999'961},
+        std::uint64_t{9'999'970}, std::uint64_t{10'000'000}, std::uint64_t{4'294'967'280}}) {
+    std::string expected;
+    // Appended a piece at a time: GCC 12 warns wrongly of overlapping copies in a sum of strings.
+    const auto line = [&](char kind, const std::vector<std::uint32_t>& list, std::size_t per) {
+      for (std::size_t i = 0; i < list.size(); i += per) {
+        expected += kind;
+        for (std::size_t k = 0; k < per; ++k)
+          expected.append(" ").append(std::to_string(first + list[i + k]));
+        expected += '\n';
+      }
+    };
+    line('f', layer.triangles, 3);
+    expected += "g layer 0\nusemtl layer_0\n";
+    line('l', layer.segments, 2);
+    const std::string text =
+        Written([&](OutputWriter& out) { WriteObjLayer(out, layer, first, room); });
+    ASSERT_EQ(text.substr(text.find("\nf ") + 1), expected) << first;
+  }
+}
+
 // The values of the page's colours, as its renderer's library computes them (printed by node
 // for these indices).
 TEST(MeshWriters, LayerColoursAreThePagesExactly) {

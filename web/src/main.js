@@ -156,6 +156,7 @@ const meshMaker = createMeshMaker({
 const refreshExports = setUpViewTools(byId('view-tools'), panel, {
   note: byId('export-note'),
   status: byId('export-status'),
+  files: byId('export-files'),
   exportMeshes: (job, kind) => exportMeshes(meshMaker, job, kind),
 });
 

@@ -35,23 +35,19 @@ export function invalidateZip(zip) {
 // The outputs of a job that go into the zip: those of `kinds`, in the converter's order.
 const zipped = (job, kinds) => Object.entries(job.outputs).filter(([kind]) => kinds.includes(kind)).map(([, output]) => output);
 
-const zippedBytes = (job, kinds) => zipped(job, kinds).reduce((sum, output) => sum + output.blob.size, 0);
-
 // Makes the zip of the outputs of `jobs` (those done) of `kinds`, and starts its download. A
 // file's meshes, when chosen, are made first where they are not yet (`makeMeshes(job)`, which
-// resolves once they are in job.outputs), one file at a time as the zip comes to it.
+// resolves once they are in job.outputs), one file at a time, all before the first byte is
+// zipped: the bytes to zip are all known then, and the percentage shown only goes forward.
 export async function buildZip(zip, jobs, kinds, makeMeshes) {
   const run = ++zip.run;
   const { link: zipLink, status: zipStatus, button: allButton } = zip;
   const entries = jobs.filter((job) => job.outputs);
   const wantsMeshes = kinds.some((kind) => kMeshKinds.includes(kind));
-  // The bytes to zip, the meshes not made yet left out until they are.
-  let total = entries.reduce((sum, job) => sum + zippedBytes(job, kinds), 0);
   allButton.disabled = true;
   allButton.title = 'The zip is being made: its progress is shown below.';
   zipStatus.hidden = false;
   zipStatus.dataset.state = 'building';
-  zipStatus.textContent = `Making the zip of ${entries.length} files: 0 %`;
   const parts = [];
   let zipError = null;
   // Pieces of an output pushed as they are: the zip takes the output's whole Blob for its first
@@ -71,26 +67,30 @@ export async function buildZip(zip, jobs, kinds, makeMeshes) {
     }
   });
   try {
+    const lacking = wantsMeshes ? entries.filter((job) => !job.meshes.made) : [];
+    for (const [index, job] of lacking.entries()) {
+      zipStatus.textContent = `Making the zip of ${entries.length} files: first the meshes of ${job.file.name} ` +
+        `(${index + 1} of ${lacking.length})…`;
+      try {
+        await makeMeshes(job);
+      } catch (error) {
+        throw new Error(`the meshes of ${job.file.name} could not be made (${error && error.message ? error.message : error})`);
+      }
+      if (run !== zip.run) return;
+    }
+    // What goes in, fixed now: meshes that a card's export makes meanwhile add nothing.
+    const plan = entries.map((job) => [job, zipped(job, kinds)]);
+    const total = plan.reduce((sum, [, outputs]) => sum + outputs.reduce((bytes, { blob }) => bytes + blob.size, 0), 0);
+    zipStatus.textContent = `Making the zip of ${entries.length} files: 0 %`;
     const folders = new Map();
     let done = 0;
     let lastTold = 0;
-    for (const [index, job] of entries.entries()) {
-      if (wantsMeshes && !job.meshes.made) {
-        zipStatus.textContent = `Making the zip of ${entries.length} files: the meshes of ${job.file.name} (file ${index + 1})…`;
-        const before = zippedBytes(job, kinds);
-        try {
-          await makeMeshes(job);
-        } catch (error) {
-          throw new Error(`the meshes of ${job.file.name} could not be made (${error && error.message ? error.message : error})`);
-        }
-        if (run !== zip.run) return;
-        total += zippedBytes(job, kinds) - before;
-      }
+    for (const [job, outputs] of plan) {
       let folder = job.file.name;
       const seen = folders.get(folder) ?? 0;
       folders.set(folder, seen + 1);
       if (seen > 0) folder = `${folder} (${seen + 1})`;
-      for (const output of zipped(job, kinds)) {
+      for (const output of outputs) {
         const { blob } = output;
         const path = `${folder}/${output.name}`;
         const stored = blob.size > kDeflateLimitBytes;

@@ -138,18 +138,18 @@ export function drawingFacts(path) {
   return { counts: [...counts].map(([key, count]) => `${key} ${count}`).sort(), triangles, min, max };
 }
 
-// The meshes the command line writes for `models` (--format glb,obj,stl), by model name: each
-// file's name and bytes.
+// The meshes the command line writes for `models` with their drawings (--format dxf,glb,obj,stl),
+// by model name: each mesh file's name and bytes.
 export function nativeMeshes(models) {
   const directory = mkdtempSync(join(tmpdir(), 'quelmor-meshes-'));
   scratch.push(directory);
   for (const model of models) copyFileSync(model, join(directory, basename(model)));
-  execFileSync(binary, ['--format', 'glb,obj,stl', '-q', '-o', 'out', ...models.map((model) => basename(model))],
+  execFileSync(binary, ['--format', 'dxf,glb,obj,stl', '-q', '-o', 'out', ...models.map((model) => basename(model))],
     { cwd: directory, stdio: 'ignore' });
   const files = readdirSync(join(directory, 'out'));
   return new Map(models.map((model) => {
     const stem = basename(model).replace(/\..*$/, '');
-    const meshes = files.filter((file) => file.startsWith(`${stem}.`)).sort();
+    const meshes = files.filter((file) => file.startsWith(`${stem}.`) && !file.endsWith('.dxf')).sort();
     return [basename(model), new Map(meshes.map((file) => [file, readFileSync(join(directory, 'out', file))]))];
   }));
 }

@@ -164,7 +164,23 @@ for (const { window, what, models: modelsOf, meshes = false } of zipCases) {
       // Nothing is zipped before the click.
       assert.equal(await page.locator('#zip').getAttribute('href'), null);
       if (meshes) for (const box of await page.locator('#zip-meshes input').all()) await box.check();
+      // Every text of the zip's status line, as the page shows it.
+      await page.locator('#zip-status').evaluate((node) => {
+        window.zipTold = [];
+        new MutationObserver(() => window.zipTold.push(node.textContent))
+          .observe(node, { childList: true, characterData: true, subtree: true });
+      });
       const zip = await downloadZip(page);
+      // The meshes made for the zip (the second model's after the first's outputs would have
+      // been zipped) come before its first percentage, which then only goes forward.
+      const told = await page.evaluate(() => window.zipTold);
+      const percentages = told.map((text) => /: (\d+) %$/.exec(text)?.[1]).filter(Boolean).map(Number);
+      const firstPercentage = told.findIndex((text) => / %$/.test(text));
+      assert.ok(percentages.length > 0 && firstPercentage >= 0, told.join('\n'));
+      assert.deepEqual(percentages, [...percentages].sort((a, b) => a - b), told.join('\n'));
+      const meshesTold = told.map((text, at) => (/the meshes of/.test(text) ? at : -1)).filter((at) => at >= 0);
+      assert.equal(meshesTold.length, meshes ? models.length : 0, told.join('\n'));
+      assert.ok(meshesTold.every((at) => at < firstPercentage), told.join('\n'));
       checkZip(zip.path, models, meshes);
       rmSync(zip.path, { force: true });
       // Past the budget, the meshes went to the page's storage too, a folder of their own.

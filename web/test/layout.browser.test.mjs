@@ -56,6 +56,11 @@ test('on a phone: 44 px targets, no word broken, the toolbar one row that scroll
   const legend = await page.locator('#layers').boundingBox();
   assert.ok(legend.y >= view.y + view.height, 'the legend is below the view');
   assert.ok(await page.locator('.drop-hint').isHidden());
+  // The OBJ's links under the view keep the page within the phone's width, no word broken.
+  await page.locator('#view-tools [data-export="obj"]').dispatchEvent('click');
+  await page.locator('#export-files a[data-output="mtl"]').waitFor();
+  assert.deepEqual(await brokenWords(page), []);
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), 'no sideways scroll');
 });
 
 test('at a desk: no word broken, and the drop hint offered', async () => {

@@ -3,7 +3,7 @@
 // exports' disabled states and the STL's reason, the meshes chosen for the zip, and the view's
 // axes as CAD names them.
 import assert from 'node:assert/strict';
-import { appendFileSync, copyFileSync, mkdtempSync, readFileSync, utimesSync } from 'node:fs';
+import { appendFileSync, copyFileSync, mkdtempSync, utimesSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
@@ -61,7 +61,7 @@ test('meshes that cannot be made say why on the card, and the buttons try again'
   const page = await pageWith(kDesk, [model]);
   appendFileSync(model, Buffer.alloc(16));
   utimesSync(model, new Date(), new Date(Date.now() + 60000));
-  await card(page, 'cube.mdl').getByRole('button', { name: 'Make and download the OBJ and MTL of cube.mdl' }).click();
+  await card(page, 'cube.mdl').getByRole('button', { name: 'Make the OBJ and MTL of cube.mdl' }).click();
   const status = card(page, 'cube.mdl').locator('.mesh-status');
   await status.filter({ hasText: 'could not be made' }).waitFor();
   assert.match(await status.innerText(), /^The meshes could not be made in the browser \(.+\); try again, or use the command line/);
@@ -125,13 +125,6 @@ test('the view\'s exports: disabled while nothing is shown, the file shown other
       assert.ok(stl.bytes.equals(native.get(`${stem}.stl`)), `${name}: the STL`);
     }
   }
-  // The OBJ comes with its MTL.
-  const [first, second] = await Promise.all([
-    page.waitForEvent('download'), page.waitForEvent('download', (event) => event.suggestedFilename().endsWith('.mtl')),
-    tool(page, 'OBJ').dispatchEvent('click'),
-  ]);
-  assert.deepEqual([first.suggestedFilename(), second.suggestedFilename()], ['cube.obj', 'cube.mtl']);
-  assert.ok(readFileSync(await second.path()).equals(natives.get('cube.mdl').get('cube.mtl')), 'the MTL');
   // A click on the disabled STL does nothing.
   await page.getByRole('button', { name: 'Show wireframe.mdl in the 3D view' }).click();
   await page.waitForFunction(() => document.getElementById('view').dataset.shows === 'wireframe.mdl' &&
@@ -141,6 +134,52 @@ test('the view\'s exports: disabled while nothing is shown, the file shown other
   await tool(page, 'STL').dispatchEvent('click');
   await download(page, tool(page, 'GLB'));
   assert.equal(downloads, 1, 'only the GLB downloaded');
+});
+
+test('the OBJ and its MTL, once made, are a link each, on the card and under the view, and no download starts without its click', async () => {
+  const all = [example('cube'), example('wireframe')];
+  const natives = nativeMeshes(all);
+  const page = await pageWith(kDesk, all);
+  const downloads = [];
+  page.on('download', (event) => downloads.push(event.suggestedFilename()));
+  const files = page.locator('#export-files');
+  const linkedBytes = async (where) => {
+    const shown = new Map();
+    for (const link of await where.locator('a[download]').all()) {
+      const { name, bytes } = await linkBytes(link);
+      shown.set(name, bytes);
+    }
+    return shown;
+  };
+  // From the view, the meshes not made yet (the pass may be long), then made already.
+  await page.getByRole('button', { name: 'Show cube.mdl in the 3D view' }).click();
+  await page.waitForFunction(() => document.getElementById('view').dataset.shows === 'cube.mdl' &&
+    document.getElementById('view').dataset.state === 'shown');
+  for (const round of ['made', 'kept']) {
+    await tool(page, 'OBJ').dispatchEvent('click');
+    await files.filter({ hasText: 'The OBJ of cube.mdl is ready, a click for each file: cube.obj' }).waitFor();
+    const shown = await linkedBytes(files);
+    assert.deepEqual([...shown.keys()], ['cube.obj', 'cube.mtl'], round);
+    for (const [name, bytes] of shown) assert.ok(bytes.equals(natives.get('cube.mdl').get(name)), `${round}: ${name}`);
+  }
+  // Each link downloads its file on its own click; nothing else was downloaded.
+  for (const name of ['cube.obj', 'cube.mtl']) {
+    const { bytes } = await download(page, files.getByRole('link', { name: new RegExp(`^Download ${name.replace('.', '\\.')} of cube\\.mdl`) }));
+    assert.ok(bytes.equals(natives.get('cube.mdl').get(name)), name);
+  }
+  assert.deepEqual(downloads, ['cube.obj', 'cube.mtl']);
+  // From a card: its links take the buttons' place, and the line under the view is for the file
+  // shown only.
+  await card(page, 'wireframe.mdl').getByRole('button', { name: 'Make the OBJ and MTL of wireframe.mdl' }).click();
+  const meshLine = card(page, 'wireframe.mdl').locator('.meshes');
+  await meshLine.locator('a[data-output="mtl"]').waitFor();
+  const carded = await linkedBytes(meshLine);
+  for (const name of ['wireframe.obj', 'wireframe.mtl']) assert.ok(carded.get(name).equals(natives.get('wireframe.mdl').get(name)), name);
+  await page.getByRole('button', { name: 'Show wireframe.mdl in the 3D view' }).click();
+  await page.waitForFunction(() => document.getElementById('view').dataset.shows === 'wireframe.mdl' &&
+    document.getElementById('view').dataset.state === 'shown');
+  assert.equal(await files.isVisible(), false, 'the cube\'s links go with the cube');
+  assert.deepEqual(downloads, ['cube.obj', 'cube.mtl']);
 });
 
 test('Download all holds the drawings with the meshes chosen, made for it one model after another, each the command line\'s', async () => {

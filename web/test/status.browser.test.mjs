@@ -8,41 +8,57 @@ import { newPage } from './session.mjs';
 import { workload } from './checks.mjs';
 import { example, kDesk, kPhone, manyLayers, pageWith } from './places.mjs';
 
-// Waits until the page's storage (its folders of outputs) holds files while the model converts
-// (`some`), or holds none (`none`).
-async function waitForStorage(page, wanted) {
-  await waitUntil(page, async (want) => {
-    // A folder that the page removes while it is walked holds no file.
-    const walk = async (folder) => {
-      let files = 0;
-      try {
-        for await (const entry of folder.values()) files += entry.kind === 'file' ? 1 : await walk(entry);
-      } catch (error) {
-        if (error.name !== 'NotFoundError') throw error;
-        return 0;
+// The files in the page's storage (its folders of outputs), counted in the page.
+const kStoredFiles = `async () => {
+  // A folder that the page removes while it is walked holds no file.
+  const walk = async (folder) => {
+    let files = 0;
+    try {
+      for await (const entry of folder.values()) files += entry.kind === 'file' ? 1 : await walk(entry);
+    } catch (error) {
+      if (error.name !== 'NotFoundError') throw error;
+      return 0;
+    }
+    return files;
+  };
+  return walk(await navigator.storage.getDirectory());
+}`;
+
+// Presses the button of `selector` in the page as soon as the page's storage holds files of the
+// model while it converts: the look at the card's state and the press are one task of the page,
+// so that the conversion cannot end between them (a press from here could come after a short
+// conversion's end). Gives what the press met.
+async function pressWhileStoring(page, selector) {
+  return page.evaluate(`(async () => {
+    const storedFiles = ${kStoredFiles};
+    for (;;) {
+      if (await storedFiles() > 0) {
+        const state = document.querySelector('article.model').dataset.state;
+        if (state !== 'converting') return { state };
+        const button = document.querySelector(${JSON.stringify(selector)});
+        const visible = button.checkVisibility();
+        button.click();
+        return { state, visible };
       }
-      return files;
-    };
-    const files = await walk(await navigator.storage.getDirectory());
-    if (want === 'none') return files === 0;
-    return files > 0 && document.querySelector('article.model').dataset.state === 'converting';
-  }, wanted);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  })()`);
 }
 
 const stopCases = [
-  { how: 'the card\'s Cancel', stop: (page) => page.locator('article.model').getByRole('button', { name: /^Cancel/ }).click() },
-  { how: 'Cancel all', stop: (page) => page.getByRole('button', { name: 'Cancel all' }).click() },
-  { how: 'Clear list', stop: (page) => page.getByRole('button', { name: 'Clear list' }).click() },
+  { how: 'the card\'s Cancel', button: 'article.model button.cancel', left: ['cancelled'] },
+  { how: 'Cancel all', button: '#cancel-all', left: ['cancelled'] },
+  { how: 'Clear list', button: '#clear', left: [] },
 ];
-for (const { how, stop } of stopCases) {
+for (const { how, button, left } of stopCases) {
   test(`${how} while the outputs are being written to the page's storage leaves none of them there`, async () => {
     const model = workload('garbage', '16M');
     // No output is kept in memory: every byte goes to the storage.
     const page = await pageWith(kDesk, [], '/?memory-budget=0');
     await page.setInputFiles('#files', [model]);
-    await waitForStorage(page, 'some');
-    await stop(page);
-    await waitForStorage(page, 'none');
+    assert.deepEqual(await pressWhileStoring(page, button), { state: 'converting', visible: true });
+    await waitUntil(page, `async () => (await (${kStoredFiles})()) === 0`);
+    assert.deepEqual(await page.locator('article.model').evaluateAll((cards) => cards.map((card) => card.dataset.state)), left);
   });
 }
 

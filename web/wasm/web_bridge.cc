@@ -76,9 +76,9 @@ extern "C" {
 // (meshes == 0): the drawing, the trace log and the console listing, the view's geometry (at most
 // `view_budget` segments and faces) and the meshes' counts. The meshes' (meshes != 0), when the
 // page first needs them: the STL, and after the drawing's end the GLB, the OBJ (which names
-// `library`, its MTL) and the MTL, with nothing else handed on; it costs about the drawing's pass
-// again and the meshes' own work, which most conversions need not wait for. The result is
-// released with quelmor_release.
+// `library`, its MTL) and the MTL, with nothing else handed on: it reads the model again but
+// formats no text, and adds the meshes' own work, which most conversions need not wait for. The
+// result is released with quelmor_release.
 WebConversion* quelmor_convert(double view_budget, const char* library, int meshes_pass) {
   auto conversion = std::make_unique<WebConversion>();
   conversion->view.budget =
@@ -93,8 +93,10 @@ WebConversion* quelmor_convert(double view_budget, const char* library, int mesh
   const auto sink = [&conversion](int output) {
     return quelmor::ByteSink{.context = &conversion->outputs[output], .write = TallyAndHand};
   };
-  const quelmor::ByteSink discarding{.context = nullptr,
-                                     .write = [](void*, const char*, std::size_t) { return true; }};
+  // A sink that takes no text: the meshes' pass formats none of the drawing, the trace log or
+  // the console listing (the writers tell the observer of each entity alone), as the batch mode
+  // does when it is asked for meshes without a drawing.
+  const quelmor::ByteSink no_text{};
   quelmor::ConversionSinks sinks;
   sinks.buffers.output = kOutputBuffer;
   quelmor::web::WebMeshes& meshes = conversion->meshes;
@@ -104,7 +106,7 @@ WebConversion* quelmor_convert(double view_budget, const char* library, int mesh
     sinks.console = sink(kConsole);
     quelmor::web::CountWebMeshes(meshes, quelmor::web::ObserveInto(conversion->view));
   } else {
-    sinks.dxf = sinks.trace = sinks.console = discarding;
+    sinks.dxf = sinks.trace = sinks.console = no_text;
     quelmor::web::StartWebMeshes(meshes, sink(kStl), kOutputBuffer, {});
   }
   sinks.observer = quelmor::web::ObserveWebMeshes(meshes);
