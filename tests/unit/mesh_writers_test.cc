@@ -183,7 +183,7 @@ TEST(MeshWriters, LayerIndicesFromAnyFirst) {
         std::uint64_t{9'999'970}, std::uint64_t{10'000'000}, std::uint64_t{4'294'967'280}}) {
     std::string expected;
     // Appended a piece at a time: GCC 12 warns wrongly of overlapping copies in a sum of strings.
-    const auto line = [&](char kind, const std::vector<std::uint32_t>& list, std::size_t per) {
+    const auto line = [&](char kind, const LayerList<std::uint32_t>& list, std::size_t per) {
       for (std::size_t i = 0; i < list.size(); i += per) {
         expected += kind;
         for (std::size_t k = 0; k < per; ++k)
