@@ -72,10 +72,12 @@ void WriteIndices(OutputWriter& out, const MeshLayer& layer,
   for (std::size_t first = 0; first < indices.size(); first += kBlock) {
     const std::size_t count = std::min(kBlock, indices.size() - first);
     char* at = ReserveText(out, 2 * count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto narrow = static_cast<std::uint16_t>(indices[first + i]);
-      std::memcpy(at + 2 * i, &narrow, 2);
-    }
+    // Narrowed into an array first, a loop the compiler turns into vector instructions, where
+    // a copy of each index into the text was not.
+    std::uint16_t narrow[kBlock];
+    const std::uint32_t* from = indices.data() + first;
+    for (std::size_t i = 0; i < count; ++i) narrow[i] = static_cast<std::uint16_t>(from[i]);
+    std::memcpy(at, narrow, 2 * count);
     CommitText(out, at + 2 * count);
   }
   WritePadding(out, 2 * indices.size());
@@ -85,11 +87,16 @@ void WritePositions(OutputWriter& out, const LayerList<EntityPoint>& positions) 
   for (std::size_t first = 0; first < positions.size(); first += kBlock) {
     const std::size_t count = std::min(kBlock, positions.size() - first);
     char* at = ReserveText(out, 12 * count);
+    // As the indices: turned into an array first, then copied into the text.
+    float xyz[3 * kBlock];
+    const EntityPoint* from = positions.data() + first;
     for (std::size_t i = 0; i < count; ++i) {
-      const EntityPoint p = YUp(positions[first + i]);
-      const float xyz[3] = {p.x, p.y, p.z};
-      std::memcpy(at + 12 * i, xyz, 12);
+      const EntityPoint p = YUp(from[i]);
+      xyz[3 * i] = p.x;
+      xyz[3 * i + 1] = p.y;
+      xyz[3 * i + 2] = p.z;
     }
+    std::memcpy(at, xyz, 12 * count);
     CommitText(out, at + 12 * count);
   }
 }
