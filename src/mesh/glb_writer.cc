@@ -64,7 +64,7 @@ void WritePadding(OutputWriter& out, std::uint64_t size) {
 inline constexpr std::size_t kBlock = kMinOutputCapacity / 12;
 
 void WriteIndices(OutputWriter& out, const MeshLayer& layer,
-                  const std::vector<std::uint32_t>& indices) {
+                  const LayerList<std::uint32_t>& indices) {
   if (GlbIndexSize(layer) == 4) {
     WriteBytes(out, indices.data(), 4 * indices.size());
     return;
@@ -81,7 +81,7 @@ void WriteIndices(OutputWriter& out, const MeshLayer& layer,
   WritePadding(out, 2 * indices.size());
 }
 
-void WritePositions(OutputWriter& out, const std::vector<EntityPoint>& positions) {
+void WritePositions(OutputWriter& out, const LayerList<EntityPoint>& positions) {
   for (std::size_t first = 0; first < positions.size(); first += kBlock) {
     const std::size_t count = std::min(kBlock, positions.size() - first);
     char* at = ReserveText(out, 12 * count);

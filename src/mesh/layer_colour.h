@@ -15,6 +15,9 @@ struct LayerRgb {
   double b = 0;
 };
 
+// The hue of the layer at `index`, from 0 to 1: the page's (index * 0.618034) % 1, modulo 1.
+double LayerHue(std::uint32_t index);
+
 // The colour of the layer at `index` (0 for the first).
 LayerRgb LayerColour(std::uint32_t index);
 

@@ -18,20 +18,20 @@ namespace {
 // benchmark's meshes take markedly fewer instructions with (bench/RESULTS.md, "The meshes beside
 // the conversion"); the plain build (QUELMOR_PLAIN_TEXT) grows every list and table from empty.
 template <typename Value>
-void LendRoom(std::vector<Value>& room, std::vector<Value>& list) {
+void LendRoom(LayerList<Value>& room, LayerList<Value>& list) {
   room.clear();
   room.swap(list);
 }
 
 template <typename Value>
-void TakeRoomBack(std::vector<Value>& room, std::vector<Value>& list) {
+void TakeRoomBack(LayerList<Value>& room, LayerList<Value>& list, LayerArena* arena) {
   room.swap(list);
-  list.assign(room.begin(), room.end());
+  list = LayerList<Value>(room.begin(), room.end(), LayerAllocator<Value>(arena));
 }
 
 void EnterLayer(MeshModel& model, MeshLayer& layer) {
   if (kPlainText || !model.keepLayers) return;
-  model.weld.slots.clear();  // its room stays
+  EmptyWeld(model.weld);
   LendRoom(model.roomPositions, layer.positions);
   LendRoom(model.roomTriangles, layer.triangles);
   LendRoom(model.roomSegments, layer.segments);
@@ -41,14 +41,17 @@ void LeaveLayer(MeshModel& model, MeshLayer& layer) {
   if (layer.left) return;
   layer.left = true;
   if (kPlainText || !model.keepLayers) return;
-  TakeRoomBack(model.roomPositions, layer.positions);
-  TakeRoomBack(model.roomTriangles, layer.triangles);
-  TakeRoomBack(model.roomSegments, layer.segments);
+  LayerArena* const arena = model.arena.get();
+  TakeRoomBack(model.roomPositions, layer.positions, arena);
+  TakeRoomBack(model.roomTriangles, layer.triangles, arena);
+  TakeRoomBack(model.roomSegments, layer.segments, arena);
 }
 
 // The welding table of a layer: the model's while its first run lasts.
 WeldTable& WeldOf(MeshModel& model, MeshLayer& layer) {
-  return kPlainText || layer.left ? layer.weld : model.weld;
+  if (!kPlainText && !layer.left) return model.weld;
+  if (layer.weld == nullptr) layer.weld = std::make_unique<WeldTable>();
+  return *layer.weld;
 }
 
 MeshLayer& LayerOf(MeshModel& model, std::int64_t name) {

@@ -13,9 +13,11 @@
 #define QUELMOR_MESH_MESH_MODEL_H_
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dxf/dxf_writer.h"
+#include "mesh/layer_arena.h"
 #include "mesh/layer_table.h"
 #include "mesh/weld_table.h"
 
@@ -25,10 +27,13 @@ struct StlStream;
 
 struct MeshLayer {
   std::int64_t name = 0;
-  std::vector<EntityPoint> positions{};  // welded, in drawing axes
-  WeldTable weld{};  // once it comes back after another layer (the model's before)
-  std::vector<std::uint32_t> triangles{};  // three positions each
-  std::vector<std::uint32_t> segments{};   // two positions each
+  LayerList<EntityPoint> positions{};  // welded, in drawing axes
+  // Once it comes back after another layer (the model's before), and in the plain build: a
+  // pointer, so that a dense model's tens of thousands of layers, most of which never come back,
+  // are half the size.
+  std::unique_ptr<WeldTable> weld{};
+  LayerList<std::uint32_t> triangles{};  // three positions each
+  LayerList<std::uint32_t> segments{};   // two positions each
   bool left = false;  // its first run of entities has ended (its lists were cut to size)
 };
 
@@ -49,9 +54,11 @@ struct MeshModel {
   std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
   // The welding of the layer in its first run, and the room its lists had in the one before.
   WeldTable weld{};
-  std::vector<EntityPoint> roomPositions{};
-  std::vector<std::uint32_t> roomTriangles{};
-  std::vector<std::uint32_t> roomSegments{};
+  LayerList<EntityPoint> roomPositions{};
+  LayerList<std::uint32_t> roomTriangles{};
+  LayerList<std::uint32_t> roomSegments{};
+  // Where the lists of the layers whose first run has ended are kept, when not null.
+  std::unique_ptr<LayerArena> arena{};
   MeshCounts counts{};
 };
 

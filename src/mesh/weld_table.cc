@@ -8,7 +8,7 @@ inline constexpr std::size_t kFirstSlots = 32;
 
 }  // namespace
 
-void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
+void Grow(WeldTable& table, const LayerList<EntityPoint>& positions) {
   // A layer that comes back starts its own table with its positions.
   std::size_t size = table.slots.empty() ? kFirstSlots : 2 * table.slots.size();
   while (size < 2 * (positions.size() + 1)) size *= 2;
@@ -23,7 +23,7 @@ void Grow(WeldTable& table, const std::vector<EntityPoint>& positions) {
   }
 }
 
-std::uint32_t PlainWeld(WeldTable& table, std::vector<EntityPoint>& positions, const WeldKey& key) {
+std::uint32_t PlainWeld(WeldTable& table, LayerList<EntityPoint>& positions, const WeldKey& key) {
   const auto [found, added] =
       table.plain.try_emplace(key, static_cast<std::uint32_t>(positions.size()));
   if (added) positions.push_back(PointOf(key));

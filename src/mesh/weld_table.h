@@ -7,6 +7,7 @@
 #ifndef QUELMOR_MESH_WELD_TABLE_H_
 #define QUELMOR_MESH_WELD_TABLE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "base/plain_text.h"
 #include "dxf/dxf_writer.h"
+#include "mesh/layer_arena.h"
 
 namespace quelmor {
 
@@ -88,16 +90,29 @@ inline std::size_t Hash(const WeldKey& key, int shift) {
 }
 
 // The table at twice its size (at least its first), every position placed again.
-void Grow(WeldTable& table, const std::vector<EntityPoint>& positions);
+void Grow(WeldTable& table, const LayerList<EntityPoint>& positions);
 
 // The plain rule's look-up.
-std::uint32_t PlainWeld(WeldTable& table, std::vector<EntityPoint>& positions, const WeldKey& key);
+std::uint32_t PlainWeld(WeldTable& table, LayerList<EntityPoint>& positions, const WeldKey& key);
 
 }  // namespace weld_detail
 
+// Empties the table for another list of positions. A table of at most kKeptSlots keeps its size:
+// a dense model's layers, of some 30 positions each, would otherwise grow the table they share
+// from its first size three times for each layer (bench/RESULTS.md, "The layers in an
+// arena").
+inline constexpr std::size_t kKeptSlots = 512;
+inline void EmptyWeld(WeldTable& table) {
+  if (table.slots.size() > kKeptSlots) {
+    table.slots.clear();
+  } else {
+    std::fill(table.slots.begin(), table.slots.end(), 0);
+  }
+}
+
 // The index of `point` in `positions`, which is added to them when it is not there yet. Inline,
 // and its table's growth out of line: the look-up is made four times a face.
-inline std::uint32_t Weld(WeldTable& table, std::vector<EntityPoint>& positions,
+inline std::uint32_t Weld(WeldTable& table, LayerList<EntityPoint>& positions,
                           const EntityPoint& point) {
   using namespace weld_detail;
   // Stored with positive zeros, so that equal points have equal bits: one comparison of them

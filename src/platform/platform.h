@@ -39,6 +39,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // allocator's own rule stands).
 void KeepFreedMemoryForReuse();
 
+// Asks the system to back `block` (aligned to `size`, a multiple of 2 MiB) with pages of that
+// size where it can: one page fault for it instead of hundreds. Nothing on a system without.
+void AdviseLargePages(void* block, std::size_t size);
+
 // Ends the process with `status`.
 [[noreturn]] void ExitProcess(int status);
 

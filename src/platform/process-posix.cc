@@ -1,6 +1,7 @@
 // POSIX side of the platform layer: the process's start-up, arguments, allocator and end.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,14 @@ void KeepFreedMemoryForReuse() {
   // buffers' sizes keep them in the heap for the next model (the peak memory stays the same).
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
+}
+
+void AdviseLargePages(void* block, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  madvise(block, size, MADV_HUGEPAGE);  // a hint: nothing to do when it is refused
+#else
+  (void)block, (void)size;
 #endif
 }
 

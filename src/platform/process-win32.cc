@@ -24,6 +24,8 @@ namespace quelmor::platform {
 
 const std::string_view kHelpSlashOption = "/?";
 
+void AdviseLargePages(void* /*block*/, std::size_t /*size*/) {}
+
 void PrepareProcess() {
   // A missing disk or an unreadable medium must fail the open, not raise a dialog box.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

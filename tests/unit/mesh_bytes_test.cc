@@ -5,10 +5,12 @@
 // has thousands of layers, some coming back after others, faces with repeated corners, zeros of
 // either sign, fractions, numbers past the digits' table and a layer of more than 65,535
 // positions (32-bit indices, and OBJ indices past 100,000). The GLB written in one pass, its
-// lengths put in afterwards, is the same file, and so is the OBJ written by threads in stretches.
+// lengths put in afterwards, is the same file, and so is the OBJ written by threads in stretches;
+// and so are the files of layers kept in an arena, as a batch run keeps them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,11 +57,12 @@ struct Files {
   std::string stl;
 };
 
-Files RandomDrawingFiles() {
+Files RandomDrawingFiles(bool arena) {
   Files files;
   OutputWriter stl_out{.sink = StringSink(files.stl)};
   StlStream stl{.out = &stl_out};
   MeshModel model{.keepLayers = true, .stl = &stl};
+  if (arena) model.arena = std::make_unique<LayerArena>();
   BeginStl(stl);
   const EntityObserver observer = ObserveMesh(model);
   SeededRandom random(25);
@@ -115,6 +118,7 @@ Files RandomDrawingFiles() {
     FlushWriter(out);
     files.glbOnce.replace(kGlbLengthsAt, lengths.size(), lengths.data(), lengths.size());
   });
+
   write(files.obj, [&](OutputWriter& out) { WriteObj(model, out, "random.mtl", "quelmor test"); });
   write(files.mtl, [&](OutputWriter& out) { WriteMtl(model, out, "quelmor test"); });
   // Shared between three threads in stretches of some 5,000 positions and indices, as a large
@@ -131,7 +135,7 @@ Files RandomDrawingFiles() {
 }
 
 TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
-  const Files files = RandomDrawingFiles();
+  const Files files = RandomDrawingFiles(false);
   EXPECT_EQ(files.glb.size(), 5234784U);
   EXPECT_EQ(Digest(files.glb), 12894877445441056475U);
   EXPECT_EQ(files.glbOnce, files.glb);
@@ -142,6 +146,16 @@ TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
   EXPECT_EQ(Digest(files.mtl), 2186397791565071287U);
   EXPECT_EQ(files.stl.size(), 6628234U);
   EXPECT_EQ(Digest(files.stl), 13313150997053876710U);
+}
+
+TEST(MeshBytes, LayersKeptInAnArenaGiveTheSameFiles) {
+  const Files plain = RandomDrawingFiles(false);
+  const Files kept = RandomDrawingFiles(true);
+  EXPECT_EQ(Digest(kept.glb), Digest(plain.glb));
+  EXPECT_EQ(Digest(kept.obj), Digest(plain.obj));
+  EXPECT_EQ(Digest(kept.objStretched), Digest(plain.obj));
+  EXPECT_EQ(Digest(kept.mtl), Digest(plain.mtl));
+  EXPECT_EQ(Digest(kept.stl), Digest(plain.stl));
 }
 
 }  // namespace

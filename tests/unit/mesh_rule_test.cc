@@ -58,7 +58,7 @@ std::string Text(EntityPoint p) {
 }
 
 // Each item as its points, looked up by index: welding must not change what is drawn.
-std::vector<std::string> Resolved(const MeshLayer& layer, const std::vector<std::uint32_t>& indices,
+std::vector<std::string> Resolved(const MeshLayer& layer, const LayerList<std::uint32_t>& indices,
                                   std::size_t per) {
   std::vector<std::string> items;
   for (std::size_t i = 0; i + per <= indices.size(); i += per) {

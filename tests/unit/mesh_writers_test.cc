@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -182,7 +183,7 @@ TEST(MeshWriters, LayerIndicesFromAnyFirst) {
         std::uint64_t{9'999'970}, std::uint64_t{10'000'000}, std::uint64_t{4'294'967'280}}) {
     std::string expected;
     // Appended a piece at a time: GCC 12 warns wrongly of overlapping copies in a sum of strings.
-    const auto line = [&](char kind, const std::vector<std::uint32_t>& list, std::size_t per) {
+    const auto line = [&](char kind, const LayerList<std::uint32_t>& list, std::size_t per) {
       for (std::size_t i = 0; i < list.size(); i += per) {
         expected += kind;
         for (std::size_t k = 0; k < per; ++k)
@@ -220,6 +221,20 @@ TEST(MeshWriters, LayerColoursAreThePagesExactly) {
     EXPECT_EQ(rgb.r, c.r);
     EXPECT_EQ(rgb.g, c.g);
     EXPECT_EQ(rgb.b, c.b);
+  }
+}
+
+// The hue is the fmod of the page's rule, bit for bit, from the first index to the last.
+TEST(MeshWriters, LayerHuesAreFmodsExactly) {
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t i = 0; i < 100000; ++i) indices.push_back(i);
+  for (std::uint64_t i = 100000; i <= 0xFFFFFFFFU; i = i * 3 / 2 + 7) {
+    indices.push_back(static_cast<std::uint32_t>(i));
+  }
+  indices.push_back(0xFFFFFFFFU);
+  for (const std::uint32_t index : indices) {
+    const double page = std::fmod(std::fmod(std::fmod(index * 0.618034, 1), 1) + 1, 1);
+    ASSERT_EQ(LayerHue(index), page) << index;
   }
 }
 

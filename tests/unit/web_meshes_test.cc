@@ -60,7 +60,7 @@ TEST(WebMeshes, LayersPastTheBudgetAreLetGoAndTheStlIsWhole) {
   page.AddFaces(kFaces);
   EXPECT_FALSE(page.meshes.layersHeld);
   for (const MeshLayer& layer : page.meshes.model.layers) {
-    ASSERT_TRUE(layer.positions.empty() && layer.triangles.empty() && layer.weld.slots.empty());
+    ASSERT_TRUE(layer.positions.empty() && layer.triangles.empty() && layer.weld == nullptr);
   }
   page.Finish();
   EXPECT_TRUE(page.glb.empty());

@@ -24,7 +24,7 @@ constexpr std::uint64_t kMeasureStep = std::uint64_t{32} << 20;
 
 void LetLayersGo(MeshModel& model) {
   model.keepLayers = false;
-  model.layers = {};
+  model.layers = std::vector<MeshLayer>();
   model.layerIndex = {};
   model.lastLayer = 0;
   model.weld = {};
@@ -67,8 +67,10 @@ std::uint64_t LayerBytes(const MeshModel& model) {
       (model.roomTriangles.capacity() + model.roomSegments.capacity()) * sizeof(std::uint32_t);
   for (const MeshLayer& layer : model.layers) {
     bytes += layer.positions.capacity() * sizeof(EntityPoint) +
-             layer.weld.slots.capacity() * sizeof(std::uint32_t) +
-             layer.weld.plain.size() * kPlainNode +
+             (layer.weld != nullptr
+                  ? sizeof(WeldTable) + layer.weld->slots.capacity() * sizeof(std::uint32_t) +
+                        layer.weld->plain.size() * kPlainNode
+                  : 0) +
              (layer.triangles.capacity() + layer.segments.capacity()) * sizeof(std::uint32_t);
   }
   return bytes;

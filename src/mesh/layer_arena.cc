@@ -1,0 +1,31 @@
+#include "mesh/layer_arena.h"
+
+#include <new>
+
+namespace quelmor {
+
+namespace {
+
+inline constexpr std::size_t kAlign = 16;
+
+}  // namespace
+
+void ArenaBlockFree::operator()(char* block) const {
+  ::operator delete (block, std::align_val_t{kArenaBlock});
+}
+
+void* TakeFromArena(LayerArena& arena, std::size_t bytes) {
+  bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+  if (static_cast<std::size_t>(arena.end - arena.at) < bytes) {
+    auto* block = static_cast<char*>(::operator new (kArenaBlock, std::align_val_t{kArenaBlock}));
+    arena.blocks.emplace_back(block);
+    if (arena.newBlock != nullptr) arena.newBlock(block, kArenaBlock);
+    arena.at = block;
+    arena.end = block + kArenaBlock;
+  }
+  void* taken = arena.at;
+  arena.at += bytes;
+  return taken;
+}
+
+}  // namespace quelmor
