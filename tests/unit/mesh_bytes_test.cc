@@ -22,6 +22,7 @@
 #include "mesh/obj_writer.h"
 #include "mesh/stl_stream.h"
 #include "seeded_random.h"
+#include "text_parting.h"
 
 namespace quelmor::test {
 namespace {
@@ -138,10 +139,10 @@ TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
   const Files files = RandomDrawingFiles(false);
   EXPECT_EQ(files.glb.size(), 5234784U);
   EXPECT_EQ(Digest(files.glb), 12894877445441056475U);
-  EXPECT_EQ(files.glbOnce, files.glb);
+  EXPECT_EQ(Parting(files.glbOnce, files.glb), "");
   EXPECT_EQ(files.obj.size(), 6923030U);
   EXPECT_EQ(Digest(files.obj), 3857630549312904652U);
-  EXPECT_TRUE(files.objStretched == files.obj);  // not gtest's account of the difference: MiBs
+  EXPECT_EQ(Parting(files.objStretched, files.obj), "");
   EXPECT_EQ(files.mtl.size(), 148177U);
   EXPECT_EQ(Digest(files.mtl), 2186397791565071287U);
   EXPECT_EQ(files.stl.size(), 6628234U);

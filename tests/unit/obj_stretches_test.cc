@@ -15,6 +15,7 @@
 #include "memory_io.h"
 #include "mesh/obj_writer.h"
 #include "seeded_random.h"
+#include "text_parting.h"
 
 namespace quelmor::test {
 namespace {
@@ -83,17 +84,6 @@ const std::vector<Case>& Cases() {
       {"many layers", [](Drawing& d) { AddRuns(d, 5000, true, [](int run) { return run; }); }},
   };
   return kCases;
-}
-
-// Empty when the texts are the same, else where they part and a little of each from there:
-// gtest's own account of two texts of megabytes that differ would take far too long and too much
-// memory.
-std::string Parting(const std::string& got, const std::string& expected) {
-  if (got == expected) return "";
-  std::size_t at = 0;
-  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
-  return "at byte " + std::to_string(at) + ": \"" + got.substr(at, 40) + "\" instead of \"" +
-         expected.substr(at, 40) + "\"";
 }
 
 std::string Stretched(const MeshModel& model, std::size_t items, int threads) {
