@@ -83,12 +83,7 @@ void WriteObjStretches(ObjStretches& obj) {
     const ObjStretch& stretch = obj.stretches[taken];
     text.clear();
     if (taken == 0) WriteObjHead(out, obj.library, obj.generator);
-    std::uint64_t first = stretch.first;
-    for (std::size_t i = stretch.begin; i < stretch.end; ++i) {
-      const MeshLayer& layer = obj.model->layers[i];
-      WriteObjLayer(out, layer, first, index_texts);
-      if (HasMesh(layer)) first += layer.positions.size();
-    }
+    WriteObjLayers(out, *obj.model, stretch.begin, stretch.end, stretch.first, index_texts);
     HandOver(obj, taken, text, out);
   }
 }

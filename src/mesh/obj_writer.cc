@@ -119,15 +119,20 @@ void WriteObjLayer(OutputWriter& obj, const MeshLayer& layer, std::uint64_t firs
   WriteIndexLines(obj, 'l', layer.segments.data(), layer.segments.size(), 2, first, texts);
 }
 
+void WriteObjLayers(OutputWriter& obj, const MeshModel& model, std::size_t begin, std::size_t end,
+                    std::uint64_t first, std::vector<std::uint64_t>& index_texts) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const MeshLayer& layer = model.layers[i];
+    WriteObjLayer(obj, layer, first, index_texts);
+    if (HasMesh(layer)) first += layer.positions.size();
+  }
+}
+
 void WriteObj(const MeshModel& model, OutputWriter& obj, std::string_view library,
               std::string_view generator) {
   WriteObjHead(obj, library, generator);
   std::vector<std::uint64_t> index_texts;
-  std::uint64_t first = 1;
-  for (const MeshLayer& layer : model.layers) {
-    WriteObjLayer(obj, layer, first, index_texts);
-    if (HasMesh(layer)) first += layer.positions.size();
-  }
+  WriteObjLayers(obj, model, 0, model.layers.size(), 1, index_texts);
 }
 
 void WriteMtl(const MeshModel& model, OutputWriter& mtl, std::string_view generator) {

@@ -8,6 +8,7 @@
 #ifndef QUELMOR_MESH_OBJ_WRITER_H_
 #define QUELMOR_MESH_OBJ_WRITER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -29,11 +30,14 @@ void WriteObj(const MeshModel& model, OutputWriter& obj, std::string_view librar
 void WriteMtl(const MeshModel& model, OutputWriter& mtl, std::string_view generator);
 
 // The OBJ's pieces, in the order above: the head, then each layer with the 1-based index in the
-// whole file of its first position (1 plus the positions of the layers with a mesh before it).
+// whole file of its first position (1 plus the positions of the layers with a mesh before it),
+// or the layers from `begin` to `end`, `first` being that of the first of them. `index_texts` is
+// room the writer reuses from layer to layer.
 void WriteObjHead(OutputWriter& obj, std::string_view library, std::string_view generator);
-// `index_texts` is room the writer reuses from layer to layer.
 void WriteObjLayer(OutputWriter& obj, const MeshLayer& layer, std::uint64_t first,
                    std::vector<std::uint64_t>& index_texts);
+void WriteObjLayers(OutputWriter& obj, const MeshModel& model, std::size_t begin, std::size_t end,
+                    std::uint64_t first, std::vector<std::uint64_t>& index_texts);
 
 }  // namespace quelmor
 

@@ -224,7 +224,8 @@ TEST(MeshWriters, LayerColoursAreThePagesExactly) {
   }
 }
 
-// The hue is the fmod of the page's rule, bit for bit, from the first index to the last.
+// The hue is the fmod of the page's rule, bit for bit: the first 100,000 indices, then a sweep
+// growing by half each step to the last.
 TEST(MeshWriters, LayerHuesAreFmodsExactly) {
   std::vector<std::uint32_t> indices;
   for (std::uint32_t i = 0; i < 100000; ++i) indices.push_back(i);
