@@ -50,14 +50,18 @@ inline std::string CheckGlb(const std::string& glb, const MeshCounts& counts) {
       const auto& position_view = json["bufferViews"][positions["bufferView"].get<std::size_t>()];
       const std::size_t count = accessor["count"];
       const std::size_t width = accessor["componentType"] == 5123 ? 2 : 4;
-      const std::size_t offset = view["byteOffset"];
-      if (offset % 4 != 0 || offset + count * width > bin.size() ||
-          view["byteLength"].get<std::size_t>() != count * width) {
-        return "GLB indices outside the buffer";
+      const std::size_t within = accessor.value("byteOffset", std::size_t{0});
+      const std::size_t offset = view["byteOffset"].get<std::size_t>() + within;
+      if (offset % 4 != 0 || within + count * width > view["byteLength"].get<std::size_t>() ||
+          offset + count * width > bin.size()) {
+        return "GLB indices outside their view or the buffer";
       }
       const std::size_t position_count = positions["count"];
-      if (position_view["byteOffset"].get<std::size_t>() + 12 * position_count > bin.size()) {
-        return "GLB positions outside the buffer";
+      const std::size_t positions_within = positions.value("byteOffset", std::size_t{0});
+      if (positions_within + 12 * position_count > position_view["byteLength"].get<std::size_t>() ||
+          position_view["byteOffset"].get<std::size_t>() + positions_within + 12 * position_count >
+              bin.size()) {
+        return "GLB positions outside their view or the buffer";
       }
       for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t index = 0;

@@ -78,8 +78,13 @@ void AddView(Json& json, std::uint64_t offset, std::uint64_t length, int target)
   json.Count(static_cast<std::uint64_t>(target)), json.Text("}");
 }
 
-void AddIndices(Json& json, std::uint64_t view, const MeshLayer& layer, std::size_t count) {
-  json.Text(",{\"bufferView\":"), json.Count(view), json.Text(",\"componentType\":");
+// The views' numbers.
+inline constexpr std::uint64_t kPositionsView = 0;
+inline constexpr std::uint64_t kIndicesView = 1;
+
+void AddIndices(Json& json, std::uint64_t offset, const MeshLayer& layer, std::size_t count) {
+  json.Text(",{\"bufferView\":"), json.Count(kIndicesView), json.Text(",\"byteOffset\":");
+  json.Count(offset), json.Text(",\"componentType\":");
   json.Count(GlbIndexSize(layer) == 2 ? kUnsignedShort : kUnsignedInt);
   json.Text(",\"count\":"), json.Count(count), json.Text(",\"type\":\"SCALAR\"}");
 }
@@ -140,48 +145,45 @@ void AddAccessors(Json& json, const std::vector<GlbLayer>& placed) {
   json.Text("],\"accessors\":["), json.End();
   for (std::size_t n = 0; n < placed.size(); ++n) {
     const GlbLayer& p = placed[n];
-    json.Text(n > 0 ? ",{\"bufferView\":" : "{\"bufferView\":"), json.Count(p.accessor);
+    json.Text(n > 0 ? ",{\"bufferView\":" : "{\"bufferView\":"), json.Count(kPositionsView);
+    json.Text(",\"byteOffset\":"), json.Count(p.positionsAt);
     json.Text(",\"componentType\":"), json.Count(kFloat), json.Text(",\"count\":");
     json.Count(p.layer->positions.size()), json.Text(",\"type\":\"VEC3\"");
     AddBounds(json, *p.layer);
     json.Text("}");
-    std::uint64_t view = p.accessor + 1;
-    if (!p.layer->triangles.empty()) AddIndices(json, view++, *p.layer, p.layer->triangles.size());
-    if (!p.layer->segments.empty()) AddIndices(json, view, *p.layer, p.layer->segments.size());
+    if (!p.layer->triangles.empty()) {
+      AddIndices(json, p.trianglesAt, *p.layer, p.layer->triangles.size());
+    }
+    if (!p.layer->segments.empty()) {
+      AddIndices(json, p.segmentsAt, *p.layer, p.layer->segments.size());
+    }
     json.End();
   }
 }
 
-void AddViews(Json& json, const std::vector<GlbLayer>& placed) {
-  json.Text("],\"bufferViews\":["), json.End();
-  for (std::size_t n = 0; n < placed.size(); ++n) {
-    const GlbLayer& p = placed[n];
-    const std::size_t width = GlbIndexSize(*p.layer);
-    if (n > 0) json.Text(",");
-    AddView(json, p.positionsAt, 12 * std::uint64_t{p.layer->positions.size()}, kArrayBuffer);
-    if (!p.layer->triangles.empty()) {
-      json.Text(",");
-      AddView(json, p.trianglesAt, width * p.layer->triangles.size(), kElementArrayBuffer);
-    }
-    if (!p.layer->segments.empty()) {
-      json.Text(",");
-      AddView(json, p.segmentsAt, width * p.layer->segments.size(), kElementArrayBuffer);
-    }
-    json.End();
-  }
+// The positions' view, then the indices' (a layer with a mesh has both). The positions' view,
+// shared by several accessors of vertices, names its stride, as glTF asks; a view of indices
+// must not.
+void AddViews(Json& json, const GlbViews& views) {
+  json.Text("],\"bufferViews\":[{\"buffer\":0,\"byteOffset\":0,\"byteLength\":");
+  json.Count(views.positions), json.Text(",\"byteStride\":12,\"target\":");
+  json.Count(kArrayBuffer), json.Text("},");
+  AddView(json, views.positions, views.indices, kElementArrayBuffer);
+  json.End();
 }
 
 }  // namespace
 
 std::uint64_t MostGlbJson(std::size_t layers, std::string_view generator) {
-  // Two entries per layer in the first section, one in each of the other four; seven more, and
-  // the asset's pieces, within one bound beside the generator.
+  // Two entries per layer in the first section, one in each of the other three; the views and
+  // the rest, and the asset's pieces, within one bound beside the generator (a bound with room
+  // to spare: it counts six sections of entries).
   constexpr std::uint64_t kSections = 6;
   return kMostEntry * (2 + kSections * (1 + std::uint64_t{layers})) + generator.size();
 }
 
 std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
-                           std::uint64_t bin_length, std::string_view generator) {
+                           const GlbViews& views, std::string_view generator) {
   Json json;
   json.out = out;
   json.Piece("{\"asset\":{\"version\":\"2.0\",\"generator\":\"");
@@ -195,8 +197,9 @@ std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& place
   AddMeshes(json, placed);
   AddMaterials(json, placed);
   AddAccessors(json, placed);
-  AddViews(json, placed);
-  json.Text("],\"buffers\":[{\"byteLength\":"), json.Count(bin_length), json.Text("}]}");
+  AddViews(json, views);
+  json.Text("],\"buffers\":[{\"byteLength\":"), json.Count(views.positions + views.indices);
+  json.Text("}]}");
   json.End();
   return json.size;
 }

@@ -1,8 +1,9 @@
 // The JSON chunk of the GLB: per layer with anything kept a node, a mesh and a material (node n
-// has mesh n and material n), its accessors (positions, then its triangles' and segments'
-// indices as present) and their views. It grows with the layers (the dense benchmark's 64 MiB
-// model has 70,000 of them, and 56 MiB of JSON), so it is never held whole: it is made twice,
-// once to measure it for the header, once to write it.
+// has mesh n and material n) and its accessors (positions, then its triangles' and segments'
+// indices as present), each a part of one of the two views. A view per accessor, as before,
+// made the JSON a sixth longer, and the GLB a tenth (bench/RESULTS.md, "Two views"). It grows with
+// the layers (the dense benchmark's 64 MiB model has 70,000 of them, and 56 MiB of JSON), so it is
+// never held whole: it is made twice, once to measure it for the header, once to write it.
 #ifndef QUELMOR_MESH_GLB_JSON_H_
 #define QUELMOR_MESH_GLB_JSON_H_
 
@@ -28,8 +29,15 @@ inline std::uint64_t GlbPadded(std::uint64_t size) {
   return (size + 3) / 4 * 4;
 }
 
-// A layer's place in the file: its first accessor (each has a view of its own and the same
-// number) and the offsets of its positions and indices in the binary chunk.
+// The binary chunk's two views: every layer's positions, then every layer's indices (their
+// lengths in bytes).
+struct GlbViews {
+  std::uint64_t positions = 0;
+  std::uint64_t indices = 0;
+};
+
+// A layer's place in the file: its first accessor and the offsets of its positions and of its
+// indices in their views.
 struct GlbLayer {
   const MeshLayer* layer = nullptr;
   std::uint32_t colour = 0;  // the layer's place among all the drawing's layers
@@ -45,7 +53,7 @@ std::uint64_t MostGlbJson(std::size_t layers, std::string_view generator);
 
 // Writes the JSON into `out`, or only measures it when `out` is null; its length either way.
 std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
-                           std::uint64_t bin_length, std::string_view generator);
+                           const GlbViews& views, std::string_view generator);
 
 }  // namespace quelmor
 

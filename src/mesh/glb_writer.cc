@@ -31,23 +31,27 @@ void WriteBytes(OutputWriter& out, const void* data, std::size_t size) {
   }
 }
 
-std::vector<GlbLayer> Place(const MeshModel& model, std::uint64_t* bin_length) {
+// Every layer's positions first, then every layer's indices, each list padded to four bytes:
+// two views in all, one of each kind, which the accessors take their parts of.
+std::vector<GlbLayer> Place(const MeshModel& model, GlbViews* views) {
   std::vector<GlbLayer> placed;
-  std::uint64_t offset = 0;
+  placed.reserve(model.layers.size());  // grown by doubling, it touched twice the memory
+  std::uint64_t positions = 0;
+  std::uint64_t indices = 0;
   std::uint64_t accessor = 0;
   for (std::uint32_t index = 0; index < model.layers.size(); ++index) {
     const MeshLayer& layer = model.layers[index];
     if (!HasMesh(layer)) continue;
-    GlbLayer p{.layer = &layer, .colour = index, .accessor = accessor, .positionsAt = offset};
-    offset += 12 * std::uint64_t{layer.positions.size()};
-    p.trianglesAt = offset;
-    offset += GlbPadded(GlbIndexSize(layer) * layer.triangles.size());
-    p.segmentsAt = offset;
-    offset += GlbPadded(GlbIndexSize(layer) * layer.segments.size());
+    GlbLayer p{.layer = &layer, .colour = index, .accessor = accessor, .positionsAt = positions};
+    positions += 12 * std::uint64_t{layer.positions.size()};
+    p.trianglesAt = indices;
+    indices += GlbPadded(GlbIndexSize(layer) * layer.triangles.size());
+    p.segmentsAt = indices;
+    indices += GlbPadded(GlbIndexSize(layer) * layer.segments.size());
     accessor += 1U + (layer.triangles.empty() ? 0U : 1U) + (layer.segments.empty() ? 0U : 1U);
     placed.push_back(p);
   }
-  *bin_length = offset;
+  *views = {.positions = positions, .indices = indices};
   return placed;
 }
 
@@ -106,22 +110,23 @@ void WritePositions(OutputWriter& out, const LayerList<EntityPoint>& positions) 
 // either way.
 bool WriteGlbFile(const MeshModel& model, OutputWriter& glb, std::string_view generator,
                   GlbLengths* lengths) {
-  std::uint64_t bin_length = 0;
-  const std::vector<GlbLayer> placed = Place(model, &bin_length);
+  GlbViews views;
+  const std::vector<GlbLayer> placed = Place(model, &views);
+  const std::uint64_t bin_length = views.positions + views.indices;
   const std::uint64_t bin_part = bin_length > 0 ? 8 + bin_length : 0;
   const auto total_with = [&](std::uint64_t size) { return 12 + 8 + GlbPadded(size) + bin_part; };
   constexpr std::uint64_t kMostTotal = std::numeric_limits<std::uint32_t>::max();
   const bool measured = lengths == nullptr || kPlainText ||
                         total_with(MostGlbJson(placed.size(), generator)) > kMostTotal;
   std::uint64_t json_size = 0;
-  if (measured) json_size = WriteGlbJson(nullptr, placed, bin_length, generator);
+  if (measured) json_size = WriteGlbJson(nullptr, placed, views, generator);
   if (total_with(json_size) > kMostTotal) return false;
   WriteWord(glb, kMagic);
   WriteWord(glb, 2);
   WriteWord(glb, measured ? static_cast<std::uint32_t>(total_with(json_size)) : 0);
   WriteWord(glb, measured ? static_cast<std::uint32_t>(GlbPadded(json_size)) : 0);
   WriteWord(glb, kJsonChunk);
-  const std::uint64_t written = WriteGlbJson(&glb, placed, bin_length, generator);
+  const std::uint64_t written = WriteGlbJson(&glb, placed, views, generator);
   if (lengths != nullptr) {
     const std::uint32_t words[2] = {static_cast<std::uint32_t>(total_with(written)),
                                     static_cast<std::uint32_t>(GlbPadded(written))};
@@ -131,11 +136,10 @@ bool WriteGlbFile(const MeshModel& model, OutputWriter& glb, std::string_view ge
   if (bin_part == 0) return true;
   WriteWord(glb, static_cast<std::uint32_t>(bin_length));
   WriteWord(glb, kBinChunk);
-  for (const MeshLayer& layer : model.layers) {
-    if (!HasMesh(layer)) continue;
-    WritePositions(glb, layer.positions);
-    WriteIndices(glb, layer, layer.triangles);
-    WriteIndices(glb, layer, layer.segments);
+  for (const GlbLayer& p : placed) WritePositions(glb, p.layer->positions);
+  for (const GlbLayer& p : placed) {
+    WriteIndices(glb, *p.layer, p.layer->triangles);
+    WriteIndices(glb, *p.layer, p.layer->segments);
   }
   return true;
 }

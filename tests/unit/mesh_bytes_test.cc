@@ -137,8 +137,8 @@ Files RandomDrawingFiles(bool arena) {
 
 TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
   const Files files = RandomDrawingFiles(false);
-  EXPECT_EQ(files.glb.size(), 5234784U);
-  EXPECT_EQ(Digest(files.glb), 12894877445441056475U);
+  EXPECT_EQ(files.glb.size(), 4904928U);
+  EXPECT_EQ(Digest(files.glb), 14187765766150672125U);
   EXPECT_EQ(Parting(files.glbOnce, files.glb), "");
   EXPECT_EQ(files.obj.size(), 6923030U);
   EXPECT_EQ(Digest(files.obj), 3857630549312904652U);

@@ -62,7 +62,7 @@ void Add(MeshModel& model, EntityKind kind, std::int64_t layer, std::vector<Enti
 }
 
 // The values of an accessor, each element widened to its components, after checking that it
-// and its view lie within the binary chunk.
+// lies within its view, and its view within the binary chunk.
 std::vector<double> Values(const Glb& glb, std::size_t accessor_index) {
   const auto& accessor = glb.json["accessors"][accessor_index];
   const auto& view = glb.json["bufferViews"][accessor["bufferView"].get<std::size_t>()];
@@ -70,11 +70,14 @@ std::vector<double> Values(const Glb& glb, std::size_t accessor_index) {
   const std::size_t width = type == 5126 || type == 5125 ? 4 : 2;
   const std::size_t components = accessor["type"] == "VEC3" ? 3 : 1;
   const std::size_t count = accessor["count"];
-  const std::size_t offset = view["byteOffset"];
-  const std::size_t length = view["byteLength"];
+  const std::size_t view_offset = view["byteOffset"];
+  const std::size_t view_length = view["byteLength"];
+  EXPECT_LE(view_offset + view_length, glb.bin.size());
+  const std::size_t within = accessor.value("byteOffset", std::size_t{0});
+  const std::size_t offset = view_offset + within;
+  const std::size_t length = count * components * width;
   EXPECT_EQ(offset % 4, 0U);
-  EXPECT_EQ(length, count * components * width);
-  EXPECT_LE(offset + length, glb.bin.size());
+  EXPECT_LE(within + length, view_length);
   std::vector<double> values;
   for (std::size_t i = 0; i < count * components && offset + length <= glb.bin.size(); ++i) {
     const char* at = glb.bin.data() + offset + i * width;
@@ -108,6 +111,10 @@ TEST(MeshGlb, LayersPrimitivesAndBounds) {
   EXPECT_EQ(json["nodes"][1]["name"], "layer -1");
   EXPECT_EQ(json["scenes"][0]["nodes"], nlohmann::json({0, 1}));
   EXPECT_EQ(json["buffers"][0]["byteLength"], glb.bin.size());
+  // Every layer's positions, then every layer's indices: one view of each.
+  ASSERT_EQ(json["bufferViews"].size(), 2U);
+  EXPECT_EQ(json["bufferViews"][0]["target"], 34962);
+  EXPECT_EQ(json["bufferViews"][1]["target"], 34963);
 
   const auto& first = json["meshes"][json["nodes"][0]["mesh"].get<std::size_t>()]["primitives"];
   ASSERT_EQ(first.size(), 2U);
