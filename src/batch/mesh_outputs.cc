@@ -55,9 +55,7 @@ EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_s
   meshes.passedOn = passed_on;
   meshes.beside = beside && !kPlainText;
   if (meshes.beside) {
-    // The finished layers' lists in large blocks, let go as a few (mesh/layer_arena.h).
-    meshes.model.arena = std::make_unique<LayerArena>();
-    meshes.model.arena->newBlock = platform::AdviseLargePages;
+    KeepLayersInLargeBlocks(meshes.model, platform::AdviseLargePages);
   }
   if (stl_sink.write != nullptr) {
     meshes.stlWriter = MakeWriter(stl_sink);

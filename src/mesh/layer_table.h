@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mesh/large_room.h"
+
 namespace quelmor {
 
 struct LayerSlot {
@@ -20,7 +22,7 @@ struct LayerSlot {
 };
 
 struct LayerTable {
-  std::vector<LayerSlot> slots;
+  LargeVector<LayerSlot> slots;
   std::uint32_t count = 0;
   std::unordered_map<std::int64_t, std::uint32_t> plain;  // the plain rule's map
 };

@@ -128,6 +128,13 @@ void Observe(void* context, EntityKind kind, std::int64_t layer_name, const Enti
 
 }  // namespace
 
+void KeepLayersInLargeBlocks(MeshModel& model, AdviseRoom advise) {
+  model.arena = std::make_unique<LayerArena>();
+  model.arena->newBlock = advise;
+  model.layers = LargeVector<MeshLayer>(LargeRoomAllocator<MeshLayer>(advise));
+  model.layerIndex.slots = LargeVector<LayerSlot>(LargeRoomAllocator<LayerSlot>(advise));
+}
+
 EntityObserver ObserveMesh(MeshModel& model) {
   return {.context = &model, .entity = Observe};
 }

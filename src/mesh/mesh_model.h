@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dxf/dxf_writer.h"
+#include "mesh/large_room.h"
 #include "mesh/layer_arena.h"
 #include "mesh/layer_table.h"
 #include "mesh/weld_table.h"
@@ -49,7 +50,7 @@ struct MeshModel {
   StlStream* stl = nullptr;  // takes every triangle kept, when not null
   // Every layer that had an entity, in the order of its first, kept or not: the page's colours
   // go by that order.
-  std::vector<MeshLayer> layers{};
+  LargeVector<MeshLayer> layers{};
   LayerTable layerIndex{};
   std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
   // The welding of the layer in its first run, and the room its lists had in the one before.
@@ -61,6 +62,11 @@ struct MeshModel {
   std::unique_ptr<LayerArena> arena{};
   MeshCounts counts{};
 };
+
+// Keeps the lists of the layers whose first run has ended in an arena, and the model's largest
+// vectors in large pages, each block told to `advise` (a batch run's meshes beside the
+// conversion; mesh/layer_arena.h, mesh/large_room.h). Before the first entity.
+void KeepLayersInLargeBlocks(MeshModel& model, AdviseRoom advise);
 
 // The observer that feeds `model`.
 EntityObserver ObserveMesh(MeshModel& model);

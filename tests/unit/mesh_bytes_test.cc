@@ -63,7 +63,7 @@ Files RandomDrawingFiles(bool arena) {
   OutputWriter stl_out{.sink = StringSink(files.stl)};
   StlStream stl{.out = &stl_out};
   MeshModel model{.keepLayers = true, .stl = &stl};
-  if (arena) model.arena = std::make_unique<LayerArena>();
+  if (arena) KeepLayersInLargeBlocks(model, [](void*, std::size_t) {});
   BeginStl(stl);
   const EntityObserver observer = ObserveMesh(model);
   SeededRandom random(25);
@@ -157,6 +157,45 @@ TEST(MeshBytes, LayersKeptInAnArenaGiveTheSameFiles) {
   EXPECT_EQ(Digest(kept.objStretched), Digest(plain.obj));
   EXPECT_EQ(Digest(kept.mtl), Digest(plain.mtl));
   EXPECT_EQ(Digest(kept.stl), Digest(plain.stl));
+}
+
+// Past a megabyte, the layers' vector and the table of their names are in whole large pages: a
+// drawing of 40,000 layers, each a face and a line, gives the same files either way (the plain
+// build keeps both in the heap).
+TEST(MeshBytes, ManyLayersInLargePagesGiveTheSameFiles) {
+  struct Written {
+    std::string files;  // the GLB and the OBJ
+    bool inLargePages = false;
+  };
+  const auto write = [](bool large) {
+    MeshModel model{.keepLayers = true};
+    if (large) KeepLayersInLargeBlocks(model, [](void*, std::size_t) {});
+    const EntityObserver observer = ObserveMesh(model);
+    for (int layer = 0; layer < 40000; ++layer) {
+      const auto x = static_cast<float>(layer);
+      const EntityPoint corners[4] = {{x, 0, 0}, {x, 1, 0}, {x, 1, 1}, {x, 0, 1}};
+      observer.entity(observer.context, EntityKind::kFace, layer, corners, 4);
+      observer.entity(observer.context, EntityKind::kLine, layer, corners, 2);
+    }
+    const auto aligned = [](const void* room) {
+      return reinterpret_cast<std::uintptr_t>(room) % kLargePage == 0;
+    };
+    Written written;
+    written.inLargePages = aligned(model.layers.data()) && aligned(model.layerIndex.slots.data());
+    std::string obj;
+    OutputWriter glb_out{.sink = StringSink(written.files)};
+    EXPECT_TRUE(WriteGlb(model, glb_out, "quelmor test"));
+    FlushWriter(glb_out);
+    OutputWriter obj_out{.sink = StringSink(obj)};
+    WriteObj(model, obj_out, "many.mtl", "quelmor test");
+    FlushWriter(obj_out);
+    written.files += obj;
+    return written;
+  };
+  const Written large = write(true);
+  const Written heap = write(false);
+  EXPECT_EQ(large.inLargePages, !kPlainText);
+  EXPECT_EQ(Parting(large.files, heap.files), "");
 }
 
 }  // namespace
