@@ -83,10 +83,11 @@ bool KeepTriangle(MeshModel& model, const EntityPoint& a, const EntityPoint& b,
 
 // The face's two triangles, (c0, c1, c2) and (c0, c2, c3). Each corner is welded once, in the
 // order the triangles name them: the shared corners c0 and c2 are looked up once, not twice.
-void AddFace(MeshModel& model, MeshLayer& layer, const EntityPoint* c) {
+void AddFace(MeshModel& model, MeshLayer* kept, const EntityPoint* c) {
   const bool first = KeepTriangle(model, c[0], c[1], c[2]);
   const bool second = KeepTriangle(model, c[0], c[2], c[3]);
-  if (!model.keepLayers || !(first || second)) return;
+  if (kept == nullptr || !(first || second)) return;
+  MeshLayer& layer = *kept;
   WeldTable& table = WeldOf(model, layer);
   const auto weld = [&](const EntityPoint& point) { return Weld(table, layer.positions, point); };
   const std::uint32_t i0 = weld(c[0]);
@@ -96,23 +97,25 @@ void AddFace(MeshModel& model, MeshLayer& layer, const EntityPoint* c) {
   if (second) layer.triangles.insert(layer.triangles.end(), {i0, i2, weld(c[3])});
 }
 
-void AddSegment(MeshModel& model, MeshLayer& layer, const EntityPoint& a, const EntityPoint& b) {
+void AddSegment(MeshModel& model, MeshLayer* kept, const EntityPoint& a, const EntityPoint& b) {
   if (SamePoint(a, b)) {
     ++model.counts.segmentsDropped;
     return;
   }
   ++model.counts.segmentsKept;
-  if (model.keepLayers) {
-    WeldTable& table = WeldOf(model, layer);
-    layer.segments.push_back(Weld(table, layer.positions, a));
-    layer.segments.push_back(Weld(table, layer.positions, b));
+  if (kept != nullptr) {
+    WeldTable& table = WeldOf(model, *kept);
+    kept->segments.push_back(Weld(table, kept->positions, a));
+    kept->segments.push_back(Weld(table, kept->positions, b));
   }
 }
 
 void Observe(void* context, EntityKind kind, std::int64_t layer_name, const EntityPoint* points,
              std::size_t count) {
   auto& model = *static_cast<MeshModel*>(context);
-  MeshLayer& layer = LayerOf(model, layer_name);
+  // Without the layers (the STL alone, the page's counts) only the counts and the STL's
+  // triangles are taken: the layers' entries were a third of an STL's memory and time.
+  MeshLayer* const layer = model.keepLayers ? &LayerOf(model, layer_name) : nullptr;
   if (kind == EntityKind::kFace && count == 4) {
     AddFace(model, layer, points);
   } else if (kind == EntityKind::kLine && count == 2) {

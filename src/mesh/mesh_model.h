@@ -48,8 +48,8 @@ struct MeshCounts {
 struct MeshModel {
   bool keepLayers = false;   // gather the layers (for GLB and OBJ)
   StlStream* stl = nullptr;  // takes every triangle kept, when not null
-  // Every layer that had an entity, in the order of its first, kept or not: the page's colours
-  // go by that order.
+  // When `keepLayers`, every layer that had an entity, in the order of its first, kept or not:
+  // the page's colours go by that order.
   LargeVector<MeshLayer> layers{};
   LayerTable layerIndex{};
   std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
