@@ -12,7 +12,11 @@ then for every model:
   dropped, are the rule's;
 - the Khronos glTF validator finds no error and no warning in the GLB, and three's loaders find
   per layer the triangles and segments of the rule, within its bounding box (read_meshes.mjs);
-- assimp (assimp info) reads as many faces as the rule gives, from each of the three files;
+- assimp (`assimp info`, with its post-processing) reads from the GLB and the OBJ, per layer and
+  in order, a mesh of its triangles and one of its segments, each with the rule's count and as many
+  vertices as positions it names, and from the STL one mesh of every triangle, of one vertex per
+  position up to one per position and normal; in each file the rule's box in that file's axes, to
+  the six decimals that assimp prints;
 - Blender, headless, imports the GLB, the OBJ and the STL of the examples and of a few generated
   models: one object per layer, each with its triangles and welded vertices (the cube's 8; from
   the GLB, each primitive's own vertices and one of each set of faces with the same corners).
@@ -79,7 +83,7 @@ def check_model(base):
         if f"mtllib {os.path.basename(base)}.mtl" not in obj_text.splitlines():
             raise mesh_files.Problem("the OBJ names no library beside it")
         with open(base + ".stl", "rb") as f:
-            stl = mesh_files.read_stl(f.read())
+            stl, stl_normals = mesh_files.read_stl(f.read())
         for name, got in (("GLB", glb), ("OBJ", obj)):
             if list(got) != list(expected):
                 raise mesh_files.Problem(f"{name} layers {list(got)} for {list(expected)}")
@@ -99,17 +103,22 @@ def check_model(base):
               for layer, (t, s) in expected.items()}
     welded = {f"layer {layer}": len({p for item in t + s for p in item})
               for layer, (t, s) in expected.items()}
+    # How many positions each layer's triangles, and its segments, name.
+    named = {f"layer {layer}": (len({p for item in t for p in item}),
+                                len({p for item in s for p in item}))
+             for layer, (t, s) in expected.items()}
     # Blender's glTF importer gives each primitive vertices of its own (the positions its indices
     # name) and, as for the STL, keeps one of each set of faces with the same corners.
-    glb_blender = {f"layer {layer}": {"vertices": len({p for item in t for p in item}) +
-                                                  len({p for item in s for p in item}),
+    glb_blender = {f"layer {layer}": {"vertices": sum(named[f"layer {layer}"]),
                                       "faces": len({frozenset(item) for item in t})}
-                   for layer, (t, s) in expected.items()}
-    return None, {"layers": counts, "welded": welded, "counts": rule_counts,
+                   for layer, (t, _) in expected.items()}
+    return None, {"layers": counts, "welded": welded, "named": named, "counts": rule_counts,
                   "glbBlender": glb_blender,
                   "box": box_of(points_of(expected)),
                   "triangles": len(triangles), "stlBox": box_of([p for t in triangles for p in t]),
                   "stlVertices": len({p for t in triangles for p in t}),
+                  "stlCornerNormals": len({(p, n) for t, n in zip(triangles, stl_normals)
+                                           for p in t}),
                   "stlDistinctTriangles": len({frozenset(t) for t in triangles}),
                   "segments": sum(len(s) for _, s in expected.values())}
 
@@ -139,18 +148,90 @@ def check_node_readers(seen):
     return problems
 
 
+ASSIMP_MESH = re.compile(r"^ +\d+ \(.*\): \[(\d+) / \d+ / (\d+) \|(.*)\]$", re.M)
+ASSIMP_NODE = re.compile(r"^[│├└╴ ]*(.*) \(mesh ([\d, ]+)\)$", re.M)
+ASSIMP_POINT = re.compile(r"^(Minimum|Maximum) point +\((\S+) (\S+) (\S+)\)$", re.M)
+
+
+def read_assimp_info(text):
+    """The meshes that `assimp info` prints, each as (primitive types, faces, vertices), its
+    nodes that hold meshes as (name, meshes) and its [minimum, maximum] point."""
+    meshes = [(kinds.strip(), int(faces), int(vertices))
+              for vertices, faces, kinds in ASSIMP_MESH.findall(text)]
+    hierarchy = text.partition("\nNode hierarchy:\n")[2]
+    nodes = [(name, [int(i) for i in indices.split(", ")])
+             for name, indices in ASSIMP_NODE.findall(hierarchy)]
+    box = [[float(v) for v in point[1:]] for point in ASSIMP_POINT.findall(text)]
+    return meshes, nodes, box
+
+
+def near_box(printed, box):
+    # %f prints the single-precision value that assimp holds to six decimals, so to within half
+    # of the last of them; that value is the rule's to within half a step of single precision.
+    return len(printed) == 2 and all(abs(p - v) <= 5e-7 + abs(v) * 2 ** -24
+                                     for got, wanted in zip(printed, box)
+                                     for p, v in zip(got, wanted))
+
+
 def check_assimp(base, want):
+    """What assimp reads, with the post-processing that `assimp info` applies, against the rule:
+    per layer its meshes' faces and vertices, and the file's box.
+
+    That post-processing sorts by primitive type: a layer becomes a mesh of its triangles and one
+    of its lines, as the GLB's primitives already are. Each layer's material has a colour of its
+    own, so no two layers' materials merge, nor with them their meshes (assimp makes instances of
+    and joins only meshes of one material). The drawing's coordinates are whole numbers, assimp
+    joins only positions closer than 1e-5, and it gives every corner at one position the same
+    smoothed normal (lines none): so each mesh has as many vertices as its faces name positions,
+    from the GLB (whose accessor a layer's two primitives share) and the OBJ (whose `v` lines a
+    layer's `f` and `l` lines share) alike. (It would split a mesh of over a million faces or
+    vertices: no model here comes near.)"""
+
+    def meshes_of(layer):
+        faces, named = want["layers"][layer], want["named"][layer]
+        return [mesh for mesh in (("triangle", faces["triangles"], named[0]),
+                                  ("line", faces["segments"], named[1])) if mesh[1]]
+
+    layers = list(want["layers"])
+    wanted_nodes = {
+        "glb": [(layer, meshes_of(layer)) for layer in layers],
+        # assimp's OBJ reader ends an `o` name at its first space, so every layer's `o layer N`
+        # is its one object "layer": it holds each layer's first mesh, in order (one per
+        # material, its triangles or, with none, its segments); the `g layer N` of a layer with
+        # both makes an object of its own, after that one, of the layer's segments.
+        "obj": [("layer", [meshes_of(layer)[0] for layer in layers])] +
+               [(layer, meshes_of(layer)[1:]) for layer in layers if len(meshes_of(layer)) == 2],
+    }
     problems = []
     for kind in FORMATS:
-        run = subprocess.run(["assimp", "info", f"{base}.{kind}"], capture_output=True, text=True,
-                             timeout=120)
-        faces = re.search(r"^Faces:\s+(\d+)", run.stdout, re.M)
-        wanted = want["triangles"] + (want["segments"] if kind != "stl" else 0)
         if want["triangles"] + want["segments"] == 0 or (kind == "stl" and not want["triangles"]):
             continue  # assimp refuses a file of nothing to show
-        if run.returncode != 0 or faces is None or int(faces.group(1)) != wanted:
-            problems.append(f"{base}.{kind}: assimp info reads {faces and faces.group(1)} faces "
-                            f"for {wanted} ({run.stderr.strip()[-200:]})")
+        run = subprocess.run(["assimp", "info", f"{base}.{kind}"], capture_output=True, text=True,
+                             timeout=120)
+        meshes, nodes, box = read_assimp_info(run.stdout)
+        if run.returncode != 0 or not meshes:
+            problems.append(f"{base}.{kind}: assimp info reads nothing "
+                            f"({run.stdout.strip()[-200:]} {run.stderr.strip()[-200:]})")
+            continue
+        if not near_box(box, want["stlBox"] if kind == "stl" else want["box"]):
+            problems.append(f"{base}.{kind}: assimp's box {box} for "
+                            f"{want['stlBox'] if kind == 'stl' else want['box']}")
+        if kind == "stl":
+            # One mesh of every triangle. assimp keeps each triangle's normal from the file, so
+            # corners at one position stay apart where their normals differ (the cube's 24),
+            # unless it finds a normal zero or all of them the same and smooths them instead:
+            # from one vertex per position to one per position and normal.
+            if len(meshes) != 1 or meshes[0][:2] != ("triangle", want["triangles"]) or \
+                    not want["stlVertices"] <= meshes[0][2] <= want["stlCornerNormals"]:
+                problems.append(f"{base}.stl: assimp reads {meshes} for {want['triangles']} "
+                                f"triangles of {want['stlVertices']} to "
+                                f"{want['stlCornerNormals']} vertices")
+            continue
+        got = [(name, [meshes[i] if i < len(meshes) else None for i in indices])
+               for name, indices in nodes]
+        if sorted(i for _, indices in nodes for i in indices) != list(range(len(meshes))) or \
+                got != wanted_nodes[kind]:
+            problems.append(f"{base}.{kind}: assimp reads {got} for {wanted_nodes[kind]}")
     return problems
 
 

@@ -211,13 +211,15 @@ def read_obj(text, mtl_text):
 
 
 def read_stl(data):
-    """The triangles in order, after checking the header, the count and each unit normal."""
+    """The triangles in order and their normals as written, after checking the header, the count
+    and each unit normal."""
     if data[:5] == b"solid" or b"quelmor" not in data[:80]:
         raise Problem("STL header")
     (count,) = struct.unpack_from("<I", data, 80)
     if len(data) != 84 + 50 * count:
         raise Problem("STL size")
     triangles = []
+    normals = []
     for i in range(count):
         values = struct.unpack_from("<12fH", data, 84 + 50 * i)
         normal = values[0:3]
@@ -230,4 +232,5 @@ def read_stl(data):
         if any(abs(normal[k] - want[k]) > 1e-6 for k in range(3)):
             raise Problem(f"STL triangle {i}: normal {normal} for {want}")
         triangles.append((a, b, c))
-    return triangles
+        normals.append(normal)
+    return triangles, normals
