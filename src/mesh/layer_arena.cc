@@ -28,4 +28,15 @@ void* TakeFromArena(LayerArena& arena, std::size_t bytes) {
   return taken;
 }
 
+void* TakeLargeRoom(const LayerArena& arena, std::size_t bytes) {
+  const std::size_t size = (bytes + kArenaBlock - 1) / kArenaBlock * kArenaBlock;
+  void* room = ::operator new (size, std::align_val_t{kArenaBlock});
+  if (arena.newBlock != nullptr) arena.newBlock(room, size);
+  return room;
+}
+
+void GiveLargeRoomBack(void* room) {
+  ::operator delete (room, std::align_val_t{kArenaBlock});
+}
+
 }  // namespace quelmor

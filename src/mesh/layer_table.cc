@@ -12,7 +12,7 @@ std::size_t Hash(std::int64_t name) {
   return static_cast<std::size_t>((static_cast<std::uint64_t>(name) * 0x9E3779B97F4A7C15U) >> 32);
 }
 
-void Place(LargeVector<LayerSlot>& slots, const LayerSlot& slot) {
+void Place(LayerList<LayerSlot>& slots, const LayerSlot& slot) {
   const std::size_t mask = slots.size() - 1;
   std::size_t at = Hash(slot.name) & mask;
   while (slots[at].index != 0) at = (at + 1) & mask;
@@ -21,8 +21,8 @@ void Place(LargeVector<LayerSlot>& slots, const LayerSlot& slot) {
 
 // At most one slot in two used: a new name, the common case, mostly meets a free slot at once.
 void Grow(LayerTable& table) {
-  LargeVector<LayerSlot> old(table.slots.empty() ? kFirstSlots : 2 * table.slots.size(),
-                             LayerSlot{}, table.slots.get_allocator());
+  LayerList<LayerSlot> old(table.slots.empty() ? kFirstSlots : 2 * table.slots.size(), LayerSlot{},
+                           table.slots.get_allocator());
   old.swap(table.slots);
   for (const LayerSlot& slot : old) {
     if (slot.index != 0) Place(table.slots, slot);

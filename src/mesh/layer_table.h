@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "mesh/large_room.h"
+#include "mesh/layer_arena.h"
 
 namespace quelmor {
 
@@ -22,7 +22,7 @@ struct LayerSlot {
 };
 
 struct LayerTable {
-  LargeVector<LayerSlot> slots;
+  LayerList<LayerSlot> slots;
   std::uint32_t count = 0;
   std::unordered_map<std::int64_t, std::uint32_t> plain;  // the plain rule's map
 };

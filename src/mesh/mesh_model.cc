@@ -131,11 +131,11 @@ void Observe(void* context, EntityKind kind, std::int64_t layer_name, const Enti
 
 }  // namespace
 
-void KeepLayersInLargeBlocks(MeshModel& model, AdviseRoom advise) {
+void KeepLayersInLargeBlocks(MeshModel& model, void (*advise)(void* block, std::size_t size)) {
   model.arena = std::make_unique<LayerArena>();
   model.arena->newBlock = advise;
-  model.layers = LargeVector<MeshLayer>(LargeRoomAllocator<MeshLayer>(advise));
-  model.layerIndex.slots = LargeVector<LayerSlot>(LargeRoomAllocator<LayerSlot>(advise));
+  model.layers = LayerList<MeshLayer>(LayerAllocator<MeshLayer>(model.arena.get()));
+  model.layerIndex.slots = LayerList<LayerSlot>(LayerAllocator<LayerSlot>(model.arena.get()));
 }
 
 EntityObserver ObserveMesh(MeshModel& model) {

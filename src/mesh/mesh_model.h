@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "dxf/dxf_writer.h"
-#include "mesh/large_room.h"
 #include "mesh/layer_arena.h"
 #include "mesh/layer_table.h"
 #include "mesh/weld_table.h"
@@ -48,9 +47,12 @@ struct MeshCounts {
 struct MeshModel {
   bool keepLayers = false;   // gather the layers (for GLB and OBJ)
   StlStream* stl = nullptr;  // takes every triangle kept, when not null
+  // Where the lists of the layers whose first run has ended, the layers and the table of their
+  // names are kept, when not null: before them, so that it outlives them.
+  std::unique_ptr<LayerArena> arena{};
   // When `keepLayers`, every layer that had an entity, in the order of its first, kept or not:
   // the page's colours go by that order.
-  LargeVector<MeshLayer> layers{};
+  LayerList<MeshLayer> layers{};
   LayerTable layerIndex{};
   std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
   // The welding of the layer in its first run, and the room its lists had in the one before.
@@ -58,15 +60,13 @@ struct MeshModel {
   LayerList<EntityPoint> roomPositions{};
   LayerList<std::uint32_t> roomTriangles{};
   LayerList<std::uint32_t> roomSegments{};
-  // Where the lists of the layers whose first run has ended are kept, when not null.
-  std::unique_ptr<LayerArena> arena{};
   MeshCounts counts{};
 };
 
-// Keeps the lists of the layers whose first run has ended in an arena, and the model's largest
-// vectors in large pages, each block told to `advise` (a batch run's meshes beside the
-// conversion; mesh/layer_arena.h, mesh/large_room.h). Before the first entity.
-void KeepLayersInLargeBlocks(MeshModel& model, AdviseRoom advise);
+// Keeps the lists of the layers whose first run has ended, the layers and the table of their
+// names in an arena (mesh/layer_arena.h), each of its blocks told to `advise` (a batch run's
+// meshes beside the conversion). Before the first entity.
+void KeepLayersInLargeBlocks(MeshModel& model, void (*advise)(void* block, std::size_t size));
 
 // The observer that feeds `model`.
 EntityObserver ObserveMesh(MeshModel& model);

@@ -178,7 +178,7 @@ TEST(MeshBytes, ManyLayersInLargePagesGiveTheSameFiles) {
       observer.entity(observer.context, EntityKind::kLine, layer, corners, 2);
     }
     const auto aligned = [](const void* room) {
-      return reinterpret_cast<std::uintptr_t>(room) % kLargePage == 0;
+      return reinterpret_cast<std::uintptr_t>(room) % kArenaBlock == 0;
     };
     Written written;
     written.inLargePages = aligned(model.layers.data()) && aligned(model.layerIndex.slots.data());

@@ -24,7 +24,7 @@ constexpr std::uint64_t kMeasureStep = std::uint64_t{32} << 20;
 
 void LetLayersGo(MeshModel& model) {
   model.keepLayers = false;
-  model.layers = LargeVector<MeshLayer>();
+  model.layers = LayerList<MeshLayer>();
   model.layerIndex = {};
   model.lastLayer = 0;
   model.weld = {};
