@@ -1,9 +1,10 @@
 // The JSON chunk of the GLB: per layer with anything kept a node, a mesh and a material (node n
 // has mesh n and material n) and its accessors (positions, then its triangles' and segments'
 // indices as present), each a part of one of the two views. A view per accessor, as before,
-// made the JSON a sixth longer, and the GLB a tenth (bench/RESULTS.md, "Two views"). It grows with
-// the layers (the dense benchmark's 64 MiB model has 70,000 of them, and 56 MiB of JSON), so it is
-// never held whole: it is made twice, once to measure it for the header, once to write it.
+// made the JSON a sixth longer, and the GLB a tenth (bench/RESULTS.md, "two views in the GLB").
+// It grows with the layers (the dense benchmark's 64 MiB model has 70,000 of them, and 45 MiB
+// of JSON), so it is never held whole: it is made twice, once to measure it for the header, once
+// to write it.
 #ifndef QUELMOR_MESH_GLB_JSON_H_
 #define QUELMOR_MESH_GLB_JSON_H_
 

@@ -114,7 +114,7 @@ void Observe(void* context, EntityKind kind, std::int64_t layer_name, const Enti
              std::size_t count) {
   auto& model = *static_cast<MeshModel*>(context);
   // Without the layers (the STL alone, the page's counts) only the counts and the STL's
-  // triangles are taken: the layers' entries were a third of an STL's memory and time.
+  // triangles are taken: the layers' entries were most of the memory of an STL alone.
   MeshLayer* const layer = model.keepLayers ? &LayerOf(model, layer_name) : nullptr;
   if (kind == EntityKind::kFace && count == 4) {
     AddFace(model, layer, points);
