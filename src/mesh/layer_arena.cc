@@ -10,24 +10,6 @@ inline constexpr std::size_t kAlign = 16;
 
 }  // namespace
 
-void ArenaBlockFree::operator()(char* block) const {
-  ::operator delete (block, std::align_val_t{kArenaBlock});
-}
-
-void* TakeFromArena(LayerArena& arena, std::size_t bytes) {
-  bytes = (bytes + kAlign - 1) / kAlign * kAlign;
-  if (static_cast<std::size_t>(arena.end - arena.at) < bytes) {
-    auto* block = static_cast<char*>(::operator new (kArenaBlock, std::align_val_t{kArenaBlock}));
-    arena.blocks.emplace_back(block);
-    if (arena.newBlock != nullptr) arena.newBlock(block, kArenaBlock);
-    arena.at = block;
-    arena.end = block + kArenaBlock;
-  }
-  void* taken = arena.at;
-  arena.at += bytes;
-  return taken;
-}
-
 void* TakeLargeRoom(const LayerArena& arena, std::size_t bytes) {
   const std::size_t size = (bytes + kArenaBlock - 1) / kArenaBlock * kArenaBlock;
   void* room = ::operator new (size, std::align_val_t{kArenaBlock});
@@ -37,6 +19,24 @@ void* TakeLargeRoom(const LayerArena& arena, std::size_t bytes) {
 
 void GiveLargeRoomBack(void* room) {
   ::operator delete (room, std::align_val_t{kArenaBlock});
+}
+
+void ArenaBlockFree::operator()(char* block) const {
+  GiveLargeRoomBack(block);
+}
+
+// A new block is a large room of one block's size.
+void* TakeFromArena(LayerArena& arena, std::size_t bytes) {
+  bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+  if (static_cast<std::size_t>(arena.end - arena.at) < bytes) {
+    auto* block = static_cast<char*>(TakeLargeRoom(arena, kArenaBlock));
+    arena.blocks.emplace_back(block);
+    arena.at = block;
+    arena.end = block + kArenaBlock;
+  }
+  void* taken = arena.at;
+  arena.at += bytes;
+  return taken;
 }
 
 }  // namespace quelmor
