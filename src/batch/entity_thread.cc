@@ -25,11 +25,16 @@ void Gather(EntityThread& queue) {
     queue.full.pop_front();
     held.unlock();
     const EntityPoint* points = batch.points.get();
+    // Copied once a batch: read through `queue` at every entity, they share a cache line with
+    // the batch that the conversion fills, which then went back and forth between the two
+    // cores at every entity (the queuing took a seventh of the conversion's time).
+    const EntityObserver target = queue.target;
+    const EntityObserver also = queue.also;
     for (std::size_t i = 0; i < batch.entityCount; ++i) {
       const QueuedEntity& entity = batch.entities[i];
-      queue.target.entity(queue.target.context, entity.kind, entity.layer, points, entity.count);
-      if (queue.also.entity != nullptr) {
-        queue.also.entity(queue.also.context, entity.kind, entity.layer, points, entity.count);
+      target.entity(target.context, entity.kind, entity.layer, points, entity.count);
+      if (also.entity != nullptr) {
+        also.entity(also.context, entity.kind, entity.layer, points, entity.count);
       }
       points += entity.count;
     }
