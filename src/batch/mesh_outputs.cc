@@ -1,10 +1,9 @@
 #include "batch/mesh_outputs.h"
 
-#include <atomic>
 #include <thread>
 
 #include "base/plain_text.h"
-#include "batch/obj_stretches.h"
+#include "batch/mesh_stretches.h"
 #include "mesh/glb_writer.h"
 #include "mesh/obj_writer.h"
 #include "model/convert_model.h"
@@ -83,34 +82,36 @@ bool FinishStl(const MeshOutputs& meshes, platform::File file) {
 
 bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
                         const std::string& library) {
-  if (!meshes.beside || sinks.obj.write == nullptr) {
+  if (!meshes.beside) {
     const bool glb_written = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
     const bool obj_written = WriteGroupedMesh(meshes, GroupedMesh::kObj, sinks.obj, library);
     return WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library) && glb_written &&
            obj_written;
   }
   // Beside the conversion, on two threads, each from the finished layers, which none of them
-  // changes: the OBJ shared between both (batch/obj_stretches.h), while the other thread first
-  // writes the GLB, which cannot be shared; the MTL by whichever is free first.
-  ObjStretches obj;
-  PlanObjStretches(obj, meshes.model, sinks.obj, library, kGenerator);
-  std::atomic<bool> mtl_taken = false;
-  bool mtl_written = true;  // by the thread that took it
-  const auto take_mtl = [&] {
-    if (!mtl_taken.exchange(true)) {
-      mtl_written = WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library);
-    }
-  };
-  bool glb_written = false;
-  std::thread beside([&] {
-    glb_written = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
-    take_mtl();
-    WriteObjStretches(obj);
-  });
-  WriteObjStretches(obj);
-  take_mtl();
+  // changes (batch/mesh_stretches.h): the GLB's parts first, then the MTL and the OBJ's
+  // stretches.
+  FileStretches stretches;
+  GlbJob glb{.lengths = &meshes.glbLengths};
+  bool glb_fits = true;
+  if (sinks.glb.write != nullptr) {
+    glb_fits = PlanGlb(glb.plan, meshes.model, kGenerator, true);
+    const std::size_t file = AddStretchedFile(stretches, sinks.glb);
+    if (glb_fits) AddGlbStretches(stretches, file, glb);
+  }
+  const MtlJob mtl{.model = &meshes.model, .generator = kGenerator};
+  if (sinks.mtl.write != nullptr) AddMtlStretch(stretches, AddStretchedFile(stretches, sinks.mtl), mtl);
+  ObjJob obj;
+  if (sinks.obj.write != nullptr) {
+    PlanObjStretches(obj, meshes.model, library, kGenerator);
+    AddObjStretches(stretches, AddStretchedFile(stretches, sinks.obj), obj);
+  }
+  std::thread beside([&] { WriteFileStretches(stretches); });
+  WriteFileStretches(stretches);
   beside.join();
-  return glb_written && mtl_written && !obj.failed;
+  bool written = glb_fits;
+  for (const StretchedFile& file : stretches.files) written = written && !file.failed;
+  return written;
 }
 
 bool FinishGlb(const MeshOutputs& meshes, platform::File file) {

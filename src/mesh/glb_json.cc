@@ -103,22 +103,28 @@ void AddName(Json& json, std::string_view head, const MeshLayer& layer) {
   json.at = FormatDecimal(json.at, layer.name);
 }
 
-void AddNodes(Json& json, const std::vector<GlbLayer>& placed) {
-  json.Text("\"nodes\":["), json.End();
-  for (std::size_t n = 0; n < placed.size(); ++n) {
+// Each section's entries for the placed layers [begin, end), the first one opening it.
+void AddSceneNodes(Json& json, std::size_t begin, std::size_t end) {
+  if (begin == 0) json.Text("\"nodes\":["), json.End();
+  for (std::size_t n = begin; n < end; ++n) {
     if (n > 0) json.Text(",");
     json.Count(n), json.End();
   }
-  json.Text("]}],\"nodes\":["), json.End();
-  for (std::size_t n = 0; n < placed.size(); ++n) {
+}
+
+void AddNodes(Json& json, const std::vector<GlbLayer>& placed, std::size_t begin,
+              std::size_t end) {
+  if (begin == 0) json.Text("]}],\"nodes\":["), json.End();
+  for (std::size_t n = begin; n < end; ++n) {
     AddName(json, n > 0 ? ",{\"name\":\"layer " : "{\"name\":\"layer ", *placed[n].layer);
     json.Text("\",\"mesh\":"), json.Count(n), json.Text("}"), json.End();
   }
 }
 
-void AddMeshes(Json& json, const std::vector<GlbLayer>& placed) {
-  json.Text("],\"meshes\":["), json.End();
-  for (std::size_t n = 0; n < placed.size(); ++n) {
+void AddMeshes(Json& json, const std::vector<GlbLayer>& placed, std::size_t begin,
+               std::size_t end) {
+  if (begin == 0) json.Text("],\"meshes\":["), json.End();
+  for (std::size_t n = begin; n < end; ++n) {
     const GlbLayer& p = placed[n];
     json.Text(n > 0 ? ",{\"primitives\":[" : "{\"primitives\":[");
     bool first = true;
@@ -129,10 +135,11 @@ void AddMeshes(Json& json, const std::vector<GlbLayer>& placed) {
   }
 }
 
-void AddMaterials(Json& json, const std::vector<GlbLayer>& placed) {
-  json.Text("],\"materials\":["), json.End();
+void AddMaterials(Json& json, const std::vector<GlbLayer>& placed, std::size_t begin,
+                  std::size_t end) {
+  if (begin == 0) json.Text("],\"materials\":["), json.End();
   const ColourTexts texts = MakeColourTexts();
-  for (std::size_t n = 0; n < placed.size(); ++n) {
+  for (std::size_t n = begin; n < end; ++n) {
     const LayerRgb colour = LayerColour(placed[n].colour);
     AddName(json, n > 0 ? ",{\"name\":\"layer_" : "{\"name\":\"layer_", *placed[n].layer);
     json.Text("\",\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":[");
@@ -141,9 +148,10 @@ void AddMaterials(Json& json, const std::vector<GlbLayer>& placed) {
   }
 }
 
-void AddAccessors(Json& json, const std::vector<GlbLayer>& placed) {
-  json.Text("],\"accessors\":["), json.End();
-  for (std::size_t n = 0; n < placed.size(); ++n) {
+void AddAccessors(Json& json, const std::vector<GlbLayer>& placed, std::size_t begin,
+                  std::size_t end) {
+  if (begin == 0) json.Text("],\"accessors\":["), json.End();
+  for (std::size_t n = begin; n < end; ++n) {
     const GlbLayer& p = placed[n];
     json.Text(n > 0 ? ",{\"bufferView\":" : "{\"bufferView\":"), json.Count(kPositionsView);
     json.Text(",\"byteOffset\":"), json.Count(p.positionsAt);
@@ -182,26 +190,46 @@ std::uint64_t MostGlbJson(std::size_t layers, std::string_view generator) {
   return kMostEntry * (2 + kSections * (1 + std::uint64_t{layers})) + generator.size();
 }
 
-std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
-                           const GlbViews& views, std::string_view generator) {
+std::uint64_t WriteGlbJsonPart(OutputWriter* out, GlbJsonPart part,
+                               const std::vector<GlbLayer>& placed, std::size_t begin,
+                               std::size_t end, const GlbViews& views,
+                               std::string_view generator) {
   Json json;
   json.out = out;
-  json.Piece("{\"asset\":{\"version\":\"2.0\",\"generator\":\"");
-  json.Piece(generator);
-  json.Piece("\"},\"scene\":0,\"scenes\":[{");
-  if (placed.empty()) {
-    json.Piece("}]}");
-    return json.size;
+  const bool section = part != GlbJsonPart::kHead && part != GlbJsonPart::kTail;
+  if (section && placed.empty()) return 0;
+  switch (part) {
+    case GlbJsonPart::kHead:
+      json.Piece("{\"asset\":{\"version\":\"2.0\",\"generator\":\"");
+      json.Piece(generator);
+      json.Piece("\"},\"scene\":0,\"scenes\":[{");
+      break;
+    case GlbJsonPart::kSceneNodes: AddSceneNodes(json, begin, end); break;
+    case GlbJsonPart::kNodes: AddNodes(json, placed, begin, end); break;
+    case GlbJsonPart::kMeshes: AddMeshes(json, placed, begin, end); break;
+    case GlbJsonPart::kMaterials: AddMaterials(json, placed, begin, end); break;
+    case GlbJsonPart::kAccessors: AddAccessors(json, placed, begin, end); break;
+    case GlbJsonPart::kTail:
+      if (placed.empty()) {
+        json.Piece("}]}");
+        break;
+      }
+      AddViews(json, views);
+      json.Text("],\"buffers\":[{\"byteLength\":"), json.Count(views.positions + views.indices);
+      json.Text("}]}");
+      json.End();
+      break;
   }
-  AddNodes(json, placed);
-  AddMeshes(json, placed);
-  AddMaterials(json, placed);
-  AddAccessors(json, placed);
-  AddViews(json, views);
-  json.Text("],\"buffers\":[{\"byteLength\":"), json.Count(views.positions + views.indices);
-  json.Text("}]}");
-  json.End();
   return json.size;
+}
+
+std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
+                           const GlbViews& views, std::string_view generator) {
+  std::uint64_t size = 0;
+  for (const GlbJsonPart part : kGlbJsonParts) {
+    size += WriteGlbJsonPart(out, part, placed, 0, placed.size(), views, generator);
+  }
+  return size;
 }
 
 }  // namespace quelmor

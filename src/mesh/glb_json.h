@@ -52,6 +52,30 @@ struct GlbLayer {
 // scene's node list and five others) nor any of the rest is longer than a fixed bound.
 std::uint64_t MostGlbJson(std::size_t layers, std::string_view generator);
 
+// The JSON's parts, in their order: the asset and the scene's head; per section the entries of
+// any run of placed layers, the first of them opening it (the scene's nodes, the nodes, meshes,
+// materials and accessors); the views and the rest. Each is made from the placed layers alone,
+// so that the parts of a large model can be made apart and put together in order.
+enum class GlbJsonPart : std::uint8_t {
+  kHead,
+  kSceneNodes,
+  kNodes,
+  kMeshes,
+  kMaterials,
+  kAccessors,
+  kTail
+};
+inline constexpr GlbJsonPart kGlbJsonParts[] = {
+    GlbJsonPart::kHead,      GlbJsonPart::kSceneNodes, GlbJsonPart::kNodes, GlbJsonPart::kMeshes,
+    GlbJsonPart::kMaterials, GlbJsonPart::kAccessors,  GlbJsonPart::kTail};
+
+// Writes `part` for the placed layers [begin, end) (all of them for the head and the tail) into
+// `out`, or only measures it when `out` is null; its length either way. Without placed layers
+// the head and the tail are the whole JSON.
+std::uint64_t WriteGlbJsonPart(OutputWriter* out, GlbJsonPart part,
+                               const std::vector<GlbLayer>& placed, std::size_t begin,
+                               std::size_t end, const GlbViews& views, std::string_view generator);
+
 // Writes the JSON into `out`, or only measures it when `out` is null; its length either way.
 std::uint64_t WriteGlbJson(OutputWriter* out, const std::vector<GlbLayer>& placed,
                            const GlbViews& views, std::string_view generator);

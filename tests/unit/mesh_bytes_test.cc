@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch/obj_stretches.h"
+#include "batch/mesh_stretches.h"
 #include "memory_io.h"
 #include "mesh/glb_writer.h"
 #include "mesh/mesh_model.h"
@@ -124,12 +124,13 @@ Files RandomDrawingFiles(bool arena) {
   write(files.mtl, [&](OutputWriter& out) { WriteMtl(model, out, "quelmor test"); });
   // Shared between three threads in stretches of some 5,000 positions and indices, as a large
   // model's batch run writes it.
-  ObjStretches stretches;
-  PlanObjStretches(stretches, model, StringSink(files.objStretched), "random.mtl", "quelmor test",
-                   5000);
-  std::thread second([&] { WriteObjStretches(stretches); });
-  std::thread third([&] { WriteObjStretches(stretches); });
-  WriteObjStretches(stretches);
+  FileStretches stretches;
+  ObjJob obj;
+  PlanObjStretches(obj, model, "random.mtl", "quelmor test", 5000);
+  AddObjStretches(stretches, AddStretchedFile(stretches, StringSink(files.objStretched)), obj);
+  std::thread second([&] { WriteFileStretches(stretches); });
+  std::thread third([&] { WriteFileStretches(stretches); });
+  WriteFileStretches(stretches);
   second.join();
   third.join();
   return files;
