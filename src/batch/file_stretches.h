@@ -43,8 +43,8 @@ struct Stretch {
 
 struct FileStretches {
   std::vector<StretchedFile> files;
-  std::vector<Stretch> stretches;     // taken in this order, which keeps each file's
-  std::atomic<std::size_t> next{0};   // the first stretch not taken
+  std::vector<Stretch> stretches;    // taken in this order, which keeps each file's
+  std::atomic<std::size_t> next{0};  // the first stretch not taken
   std::mutex lock;
   std::condition_variable changed;
 };

@@ -100,15 +100,19 @@ bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
     if (glb_fits) AddGlbStretches(stretches, file, glb);
   }
   const MtlJob mtl{.model = &meshes.model, .generator = kGenerator};
-  if (sinks.mtl.write != nullptr) AddMtlStretch(stretches, AddStretchedFile(stretches, sinks.mtl), mtl);
+  if (sinks.mtl.write != nullptr) {
+    AddMtlStretch(stretches, AddStretchedFile(stretches, sinks.mtl), mtl);
+  }
   ObjJob obj;
   if (sinks.obj.write != nullptr) {
     PlanObjStretches(obj, meshes.model, library, kGenerator);
     AddObjStretches(stretches, AddStretchedFile(stretches, sinks.obj), obj);
   }
-  std::thread beside([&] { WriteFileStretches(stretches); });
-  WriteFileStretches(stretches);
-  beside.join();
+  if (!stretches.stretches.empty()) {
+    std::thread beside([&] { WriteFileStretches(stretches); });
+    WriteFileStretches(stretches);
+    beside.join();
+  }
   bool written = glb_fits;
   for (const StretchedFile& file : stretches.files) written = written && !file.failed;
   return written;

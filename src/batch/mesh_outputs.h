@@ -1,8 +1,9 @@
 // The meshes of one model of a batch run: gathered while it converts (the STL written as it
 // goes), the GLB, OBJ and MTL written from the layers at the end. For a large model both run
 // beside the conversion's own work: the gathering on a thread of its own (batch/entity_thread.h),
-// and the GLB on one beside the OBJ and MTL; the plain build (QUELMOR_PLAIN_TEXT) does all of it
-// on the job's thread, one after the other. Each file's bytes are the same either way.
+// and the GLB, MTL and OBJ in stretches that the job's thread and one beside it share
+// (batch/mesh_stretches.h); the plain build (QUELMOR_PLAIN_TEXT) does all of it on the job's
+// thread, one after the other. Each file's bytes are the same either way.
 #ifndef QUELMOR_BATCH_MESH_OUTPUTS_H_
 #define QUELMOR_BATCH_MESH_OUTPUTS_H_
 

@@ -112,8 +112,7 @@ void AddSceneNodes(Json& json, std::size_t begin, std::size_t end) {
   }
 }
 
-void AddNodes(Json& json, const std::vector<GlbLayer>& placed, std::size_t begin,
-              std::size_t end) {
+void AddNodes(Json& json, const std::vector<GlbLayer>& placed, std::size_t begin, std::size_t end) {
   if (begin == 0) json.Text("]}],\"nodes\":["), json.End();
   for (std::size_t n = begin; n < end; ++n) {
     AddName(json, n > 0 ? ",{\"name\":\"layer " : "{\"name\":\"layer ", *placed[n].layer);
@@ -192,8 +191,7 @@ std::uint64_t MostGlbJson(std::size_t layers, std::string_view generator) {
 
 std::uint64_t WriteGlbJsonPart(OutputWriter* out, GlbJsonPart part,
                                const std::vector<GlbLayer>& placed, std::size_t begin,
-                               std::size_t end, const GlbViews& views,
-                               std::string_view generator) {
+                               std::size_t end, const GlbViews& views, std::string_view generator) {
   Json json;
   json.out = out;
   const bool section = part != GlbJsonPart::kHead && part != GlbJsonPart::kTail;
@@ -204,11 +202,21 @@ std::uint64_t WriteGlbJsonPart(OutputWriter* out, GlbJsonPart part,
       json.Piece(generator);
       json.Piece("\"},\"scene\":0,\"scenes\":[{");
       break;
-    case GlbJsonPart::kSceneNodes: AddSceneNodes(json, begin, end); break;
-    case GlbJsonPart::kNodes: AddNodes(json, placed, begin, end); break;
-    case GlbJsonPart::kMeshes: AddMeshes(json, placed, begin, end); break;
-    case GlbJsonPart::kMaterials: AddMaterials(json, placed, begin, end); break;
-    case GlbJsonPart::kAccessors: AddAccessors(json, placed, begin, end); break;
+    case GlbJsonPart::kSceneNodes:
+      AddSceneNodes(json, begin, end);
+      break;
+    case GlbJsonPart::kNodes:
+      AddNodes(json, placed, begin, end);
+      break;
+    case GlbJsonPart::kMeshes:
+      AddMeshes(json, placed, begin, end);
+      break;
+    case GlbJsonPart::kMaterials:
+      AddMaterials(json, placed, begin, end);
+      break;
+    case GlbJsonPart::kAccessors:
+      AddAccessors(json, placed, begin, end);
+      break;
     case GlbJsonPart::kTail:
       if (placed.empty()) {
         json.Piece("}]}");

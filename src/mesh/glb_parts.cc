@@ -204,8 +204,8 @@ std::uint64_t WriteItems(const GlbPlan& plan, const GlbPart& part, OutputWriter&
 
 }  // namespace
 
-bool PlanGlb(GlbPlan& plan, const MeshModel& model, std::string_view generator,
-             bool lengths_later, std::uint64_t part_bytes) {
+bool PlanGlb(GlbPlan& plan, const MeshModel& model, std::string_view generator, bool lengths_later,
+             std::uint64_t part_bytes) {
   plan.placed = Place(model, &plan.views);
   plan.generator = generator;
   constexpr std::uint64_t kMostTotal = std::numeric_limits<std::uint32_t>::max();
@@ -226,12 +226,14 @@ std::uint64_t WriteGlbPart(const GlbPlan& plan, const GlbPart& part, OutputWrite
     case GlbPartKind::kHead: {
       WriteWord(out, kMagic);
       WriteWord(out, 2);
-      WriteWord(out, plan.measured ? static_cast<std::uint32_t>(TotalWith(plan, plan.jsonSize)) : 0);
+      WriteWord(out,
+                plan.measured ? static_cast<std::uint32_t>(TotalWith(plan, plan.jsonSize)) : 0);
       WriteWord(out, plan.measured ? static_cast<std::uint32_t>(GlbPadded(plan.jsonSize)) : 0);
       WriteWord(out, kJsonChunk);
       return kHeadBytes + json(GlbJsonPart::kHead, 0, plan.placed.size());
     }
-    case GlbPartKind::kJson: return json(part.section, part.begin, part.end);
+    case GlbPartKind::kJson:
+      return json(part.section, part.begin, part.end);
     case GlbPartKind::kTail: {
       const std::uint64_t tail = json(GlbJsonPart::kTail, 0, 0);
       const std::uint64_t json_size = before - kHeadBytes + tail;
@@ -248,7 +250,8 @@ std::uint64_t WriteGlbPart(const GlbPlan& plan, const GlbPart& part, OutputWrite
       return tail + padding + 8;
     }
     case GlbPartKind::kPositions:
-    case GlbPartKind::kIndices: return WriteItems(plan, part, out);
+    case GlbPartKind::kIndices:
+      return WriteItems(plan, part, out);
   }
   return 0;
 }

@@ -55,8 +55,8 @@ struct GlbPlan {
 // the meshes would not fit in a GLB (4 GiB in all). Unless `lengths_later` (the file can be
 // written again at kGlbLengthsAt), and in the plain build, the JSON is measured first; it is
 // also when the file could reach 4 GiB whatever the JSON's length.
-bool PlanGlb(GlbPlan& plan, const MeshModel& model, std::string_view generator,
-             bool lengths_later, std::uint64_t part_bytes = kGlbPartBytes);
+bool PlanGlb(GlbPlan& plan, const MeshModel& model, std::string_view generator, bool lengths_later,
+             std::uint64_t part_bytes = kGlbPartBytes);
 
 // Writes `part` into `out` and returns the number of its bytes. `before`: the file's bytes before
 // it, which the tail pads the JSON by; the tail also puts the file's lengths into `*lengths`

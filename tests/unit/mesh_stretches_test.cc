@@ -146,9 +146,9 @@ TEST(MeshStretches, TheOneWritersBytes) {
     for (const auto& [items, bytes] : sizes) {
       for (const int threads : {1, 2, 4}) {
         const Files stretched = Stretched(d.model, items, bytes, threads);
-        const std::string what =
-            std::string(c.name) + ", stretches of " + std::to_string(items) + " items and " +
-            std::to_string(bytes) + " bytes, " + std::to_string(threads) + " threads";
+        const std::string what = std::string(c.name) + ", stretches of " + std::to_string(items) +
+                                 " items and " + std::to_string(bytes) + " bytes, " +
+                                 std::to_string(threads) + " threads";
         EXPECT_EQ(Parting(stretched.glb, whole.glb), "") << what;
         EXPECT_EQ(Parting(stretched.obj, whole.obj), "") << what;
         EXPECT_EQ(Parting(stretched.mtl, whole.mtl), "") << what;
@@ -183,11 +183,11 @@ TEST(MeshStretches, AFailedWriteEndsEveryThread) {
   PlanObjStretches(obj, d.model, "d.mtl", "quelmor test", 10);
   ASSERT_GT(obj.stretches.size(), 10U);
   AddObjStretches(stretches,
-                  AddStretchedFile(stretches,
-                                   {.context = &writes,
-                                    .write = [](void* context, const char*, std::size_t) {
-                                      return ++*static_cast<int*>(context) < 3;
-                                    }}),
+                  AddStretchedFile(stretches, {.context = &writes,
+                                               .write =
+                                                   [](void* context, const char*, std::size_t) {
+                                                     return ++*static_cast<int*>(context) < 3;
+                                                   }}),
                   obj);
   std::thread beside([&] { WriteFileStretches(stretches); });
   WriteFileStretches(stretches);
