@@ -68,11 +68,11 @@ std::uint64_t TotalWith(const GlbPlan& plan, std::uint64_t json_size) {
   return kHeadBytes + GlbPadded(json_size) + BinPart(plan.views);
 }
 
-std::uint64_t PositionsOf(const MeshLayer& layer) {
+std::size_t PositionsOf(const MeshLayer& layer) {
   return layer.positions.size();
 }
 
-std::uint64_t IndicesOf(const MeshLayer& layer) {
+std::size_t IndicesOf(const MeshLayer& layer) {
   return layer.triangles.size() + layer.segments.size();
 }
 
@@ -110,7 +110,9 @@ void CutItems(GlbPlan& plan, GlbPartKind kind, std::uint64_t part_bytes, CountOf
 void Cut(GlbPlan& plan, std::uint64_t part_bytes) {
   plan.parts.push_back({.kind = GlbPartKind::kHead});
   // A layer's entry in a section is a few hundred bytes at most.
-  const std::size_t layers_a_part = std::max<std::uint64_t>(1, part_bytes / 256);
+  const std::uint64_t wanted = std::max<std::uint64_t>(1, part_bytes / 256);
+  const std::size_t layers_a_part = static_cast<std::size_t>(
+      std::min<std::uint64_t>(wanted, std::max<std::size_t>(1, plan.placed.size())));
   for (const GlbJsonPart section : kGlbJsonParts) {
     if (section == GlbJsonPart::kHead || section == GlbJsonPart::kTail) continue;
     for (std::size_t begin = 0; begin < plan.placed.size(); begin += layers_a_part) {
