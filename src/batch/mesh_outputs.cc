@@ -101,7 +101,7 @@ bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
   }
   const MtlJob mtl{.model = &meshes.model, .generator = kGenerator};
   if (sinks.mtl.write != nullptr) {
-    AddMtlStretch(stretches, AddStretchedFile(stretches, sinks.mtl), mtl);
+    AddMtlStretches(stretches, AddStretchedFile(stretches, sinks.mtl), mtl);
   }
   ObjJob obj;
   if (sinks.obj.write != nullptr) {

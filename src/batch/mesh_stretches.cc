@@ -1,5 +1,7 @@
 #include "batch/mesh_stretches.h"
 
+#include <algorithm>
+
 #include "mesh/obj_writer.h"
 
 namespace quelmor {
@@ -54,14 +56,17 @@ void AddGlbStretches(FileStretches& into, std::size_t file, const GlbJob& glb) {
   }
 }
 
-void AddMtlStretch(FileStretches& into, std::size_t file, const MtlJob& mtl) {
-  AddStretch(
-      into, file,
-      [](const void* job, std::size_t, OutputWriter& out, std::uint64_t) {
-        const auto& m = *static_cast<const MtlJob*>(job);
-        WriteMtl(*m.model, out, m.generator);
-      },
-      &mtl, 0);
+void AddMtlStretches(FileStretches& into, std::size_t file, const MtlJob& mtl) {
+  const MakeStretch make = [](const void* job, std::size_t index, OutputWriter& out,
+                              std::uint64_t) {
+    const auto& m = *static_cast<const MtlJob*>(job);
+    if (index == 0) WriteMtlHead(out, m.generator);
+    const std::size_t begin = index * m.layers;
+    WriteMtlLayers(out, *m.model, begin, std::min(m.model->layers.size(), begin + m.layers));
+  };
+  const std::size_t layers = mtl.model->layers.size();
+  const std::size_t stretches = layers == 0 ? 1 : (layers - 1) / mtl.layers + 1;
+  for (std::size_t i = 0; i < stretches; ++i) AddStretch(into, file, make, &mtl, i);
 }
 
 }  // namespace quelmor

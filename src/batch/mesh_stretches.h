@@ -2,7 +2,7 @@
 // model's GLB, OBJ and MTL are written by several threads at once, each file byte for byte the
 // one writer's: the GLB in its parts (mesh/glb_parts.h); the OBJ in runs of layers of about the
 // same text, each of which depends only on its layers and the count of positions before it; the
-// MTL in one.
+// MTL in runs of layers.
 #ifndef QUELMOR_BATCH_MESH_STRETCHES_H_
 #define QUELMOR_BATCH_MESH_STRETCHES_H_
 
@@ -48,12 +48,16 @@ struct GlbJob {
 // The GLB's parts, its tail made in its turn: it pads the JSON by the length before it.
 void AddGlbStretches(FileStretches& into, std::size_t file, const GlbJob& glb);
 
+// The MTL's layers a stretch: some 140 KiB of text.
+inline constexpr std::size_t kMtlStretchLayers = 2048;
+
 struct MtlJob {
   const MeshModel* model = nullptr;
   std::string_view generator;
+  std::size_t layers = kMtlStretchLayers;  // a stretch
 };
 
-void AddMtlStretch(FileStretches& into, std::size_t file, const MtlJob& mtl);
+void AddMtlStretches(FileStretches& into, std::size_t file, const MtlJob& mtl);
 
 }  // namespace quelmor
 

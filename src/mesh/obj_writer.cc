@@ -135,16 +135,19 @@ void WriteObj(const MeshModel& model, OutputWriter& obj, std::string_view librar
   WriteObjLayers(obj, model, 0, model.layers.size(), 1, index_texts);
 }
 
-void WriteMtl(const MeshModel& model, OutputWriter& mtl, std::string_view generator) {
+void WriteMtlHead(OutputWriter& mtl, std::string_view generator) {
   WriteText(mtl, "# ");
   WriteText(mtl, generator);
   WriteText(mtl, ": a material per layer, in the colour the page gives it\n");
+}
+
+void WriteMtlLayers(OutputWriter& mtl, const MeshModel& model, std::size_t begin, std::size_t end) {
   const ColourTexts texts = MakeColourTexts();
-  for (std::uint32_t index = 0; index < model.layers.size(); ++index) {
+  for (std::size_t index = begin; index < end; ++index) {
     const MeshLayer& layer = model.layers[index];
     if (!HasMesh(layer)) continue;
     WriteLayerLine(mtl, "newmtl layer_", layer.name);
-    const LayerRgb colour = LayerColour(index);
+    const LayerRgb colour = LayerColour(static_cast<std::uint32_t>(index));
     char* at = Put(ReserveText(mtl, kMostLine), "Kd ");
     at = FormatChannel(at, colour.r, texts);
     *at++ = ' ';
@@ -154,6 +157,11 @@ void WriteMtl(const MeshModel& model, OutputWriter& mtl, std::string_view genera
     *at++ = '\n';
     CommitText(mtl, at);
   }
+}
+
+void WriteMtl(const MeshModel& model, OutputWriter& mtl, std::string_view generator) {
+  WriteMtlHead(mtl, generator);
+  WriteMtlLayers(mtl, model, 0, model.layers.size());
 }
 
 }  // namespace quelmor

@@ -39,6 +39,10 @@ void WriteObjLayer(OutputWriter& obj, const MeshLayer& layer, std::uint64_t firs
 void WriteObjLayers(OutputWriter& obj, const MeshModel& model, std::size_t begin, std::size_t end,
                     std::uint64_t first, std::vector<std::uint64_t>& index_texts);
 
+// The MTL's pieces: the head, then the materials of the layers from `begin` to `end`.
+void WriteMtlHead(OutputWriter& mtl, std::string_view generator);
+void WriteMtlLayers(OutputWriter& mtl, const MeshModel& model, std::size_t begin, std::size_t end);
+
 }  // namespace quelmor
 
 #endif  // QUELMOR_MESH_OBJ_WRITER_H_

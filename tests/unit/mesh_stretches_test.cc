@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -94,8 +95,9 @@ struct Files {
   std::string mtl;
 };
 
-// The files in stretches of about `items` positions and indices (the OBJ) and `bytes` bytes (the
-// GLB, with its lengths put in at the end), on `threads` threads.
+// The files in stretches of about `items` positions and indices (the OBJ), a sixteenth as many
+// layers (the MTL) and `bytes` bytes (the GLB, with its lengths put in at the end), on `threads`
+// threads.
 Files Stretched(const MeshModel& model, std::size_t items, std::uint64_t bytes, int threads) {
   Files files;
   FileStretches stretches;
@@ -103,8 +105,9 @@ Files Stretched(const MeshModel& model, std::size_t items, std::uint64_t bytes, 
   GlbJob glb{.lengths = &lengths};
   EXPECT_TRUE(PlanGlb(glb.plan, model, "quelmor test", true, bytes));
   AddGlbStretches(stretches, AddStretchedFile(stretches, StringSink(files.glb)), glb);
-  const MtlJob mtl{.model = &model, .generator = "quelmor test"};
-  AddMtlStretch(stretches, AddStretchedFile(stretches, StringSink(files.mtl)), mtl);
+  const MtlJob mtl{
+      .model = &model, .generator = "quelmor test", .layers = std::max<std::size_t>(1, items / 16)};
+  AddMtlStretches(stretches, AddStretchedFile(stretches, StringSink(files.mtl)), mtl);
   ObjJob obj;
   PlanObjStretches(obj, model, "d.mtl", "quelmor test", items);
   AddObjStretches(stretches, AddStretchedFile(stretches, StringSink(files.obj)), obj);
