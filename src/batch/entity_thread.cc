@@ -25,17 +25,13 @@ void Gather(EntityThread& queue) {
     queue.full.pop_front();
     held.unlock();
     const EntityPoint* points = batch.points.get();
-    // Copied once a batch: read through `queue` at every entity, they share a cache line with
+    // Copied once a batch: read through `queue` at every entity, it shares a cache line with
     // the batch that the conversion fills, which then went back and forth between the two
     // cores at every entity (the queuing took a seventh of the conversion's time).
     const EntityObserver target = queue.target;
-    const EntityObserver also = queue.also;
     for (std::size_t i = 0; i < batch.entityCount; ++i) {
       const QueuedEntity& entity = batch.entities[i];
       target.entity(target.context, entity.kind, entity.layer, points, entity.count);
-      if (also.entity != nullptr) {
-        also.entity(also.context, entity.kind, entity.layer, points, entity.count);
-      }
       points += entity.count;
     }
     batch.entityCount = 0;
@@ -58,6 +54,8 @@ void HandOver(EntityThread& queue) {
 void Queue(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
            std::size_t count) {
   auto& queue = *static_cast<EntityThread*>(context);
+  if (queue.also.entity != nullptr)
+    queue.also.entity(queue.also.context, kind, layer, points, count);
   EntityBatch& batch = queue.filling;
   batch.entities[batch.entityCount++] = {
       .layer = layer, .count = static_cast<std::uint32_t>(count), .kind = kind};

@@ -36,8 +36,10 @@ struct EntityBatch {
 
 struct EntityThread {
   EntityObserver target{};  // called on the thread
-  EntityObserver also{};    // and then this one, when it has a function
-  EntityBatch filling;      // the conversion's
+  // When it has a function, called on the conversion's thread as each entity is queued: the
+  // thread's work is the pipeline's longer stage.
+  EntityObserver also{};
+  EntityBatch filling;  // the conversion's
   std::mutex lock;
   std::condition_variable changed;
   std::vector<EntityBatch> free;  // empty, with their room
@@ -46,8 +48,8 @@ struct EntityThread {
   std::thread thread;
 };
 
-// Starts the thread, which hands every entity to `target` and then to `also`; returns the
-// conversion's observer.
+// Starts the thread, which hands every entity to `target`; returns the conversion's observer,
+// which hands each to `also` first.
 EntityObserver StartEntityThread(EntityThread& queue, EntityObserver target,
                                  EntityObserver also = {});
 
