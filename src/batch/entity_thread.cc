@@ -54,8 +54,9 @@ void HandOver(EntityThread& queue) {
 void Queue(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
            std::size_t count) {
   auto& queue = *static_cast<EntityThread*>(context);
-  if (queue.also.entity != nullptr)
+  if (queue.also.entity != nullptr) {
     queue.also.entity(queue.also.context, kind, layer, points, count);
+  }
   EntityBatch& batch = queue.filling;
   batch.entities[batch.entityCount++] = {
       .layer = layer, .count = static_cast<std::uint32_t>(count), .kind = kind};
