@@ -46,6 +46,9 @@ inline void CommitText(OutputWriter& out, char* end) {
   if (out.unbuffered) FlushWriter(out);
 }
 
+// `size` bytes of any length (a long name, a binary list), in pieces that fit the buffer.
+void WriteBytes(OutputWriter& out, const void* data, std::size_t size);
+
 }  // namespace quelmor
 
 #endif  // QUELMOR_BASE_OUTPUT_WRITER_H_

@@ -46,14 +46,7 @@ struct Json {
   void End() { Piece({entry, static_cast<std::size_t>(at - entry)}), at = entry; }
   void Piece(std::string_view piece) {
     size += piece.size();
-    if (out == nullptr) return;
-    while (!piece.empty()) {
-      const std::size_t length = std::min(piece.size(), kMinOutputCapacity);
-      char* into = ReserveText(*out, length);
-      std::memcpy(into, piece.data(), length);
-      CommitText(*out, into + length);
-      piece.remove_prefix(length);
-    }
+    if (out != nullptr) WriteBytes(*out, piece.data(), piece.size());
   }
 };
 

@@ -19,18 +19,6 @@ inline constexpr std::uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
 // The header, the JSON chunk's header and the binary chunk's: words of four bytes.
 inline constexpr std::uint64_t kHeadBytes = 12 + 8;
 
-void WriteBytes(OutputWriter& out, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const std::size_t piece = std::min(size, kMinOutputCapacity);
-    char* at = ReserveText(out, piece);
-    std::memcpy(at, bytes, piece);
-    CommitText(out, at + piece);
-    bytes += piece;
-    size -= piece;
-  }
-}
-
 void WriteWord(OutputWriter& out, std::uint32_t word) {
   WriteBytes(out, &word, 4);  // little-endian, as GLB stores it (checked in number_format.h)
 }

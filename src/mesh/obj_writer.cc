@@ -23,13 +23,8 @@ char* Put(char* at, std::string_view text) {
   return at + text.size();
 }
 
-// Text of any length, such as a long name, in pieces that fit the writer's buffer.
 void WriteText(OutputWriter& out, std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t piece = text.size() < kMinOutputCapacity ? text.size() : kMinOutputCapacity;
-    CommitText(out, Put(ReserveText(out, piece), text.substr(0, piece)));
-    text.remove_prefix(piece);
-  }
+  WriteBytes(out, text.data(), text.size());
 }
 
 void WriteLayerLine(OutputWriter& out, std::string_view head, std::int64_t name) {
