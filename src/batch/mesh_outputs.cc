@@ -5,7 +5,6 @@
 #include "base/plain_text.h"
 #include "batch/mesh_stretches.h"
 #include "mesh/glb_writer.h"
-#include "mesh/obj_writer.h"
 #include "model/convert_model.h"
 
 namespace quelmor {
@@ -28,22 +27,6 @@ void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoi
   if (meshes.passedOn.entity != nullptr) {
     meshes.passedOn.entity(meshes.passedOn.context, kind, layer, points, count);
   }
-}
-
-// One of the grouped files into `sink`, when asked for; false when it failed.
-enum class GroupedMesh : std::uint8_t { kGlb, kObj, kMtl };
-bool WriteGroupedMesh(MeshOutputs& meshes, GroupedMesh kind, ByteSink sink,
-                      const std::string& library) {
-  if (sink.write == nullptr) return true;
-  const std::unique_ptr<OutputWriter> out = MakeWriter(sink);
-  bool fits = true;
-  if (kind == GroupedMesh::kGlb) {
-    fits = WriteGlbOnce(meshes.model, *out, kGenerator, &meshes.glbLengths);
-  }
-  if (kind == GroupedMesh::kObj) WriteObj(meshes.model, *out, library, kGenerator);
-  if (kind == GroupedMesh::kMtl) WriteMtl(meshes.model, *out, kGenerator);
-  FlushWriter(*out);
-  return fits && !out->failed;
 }
 
 }  // namespace
@@ -82,15 +65,9 @@ bool FinishStl(const MeshOutputs& meshes, platform::File file) {
 
 bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
                         const std::string& library) {
-  if (!meshes.beside) {
-    const bool glb_written = WriteGroupedMesh(meshes, GroupedMesh::kGlb, sinks.glb, library);
-    const bool obj_written = WriteGroupedMesh(meshes, GroupedMesh::kObj, sinks.obj, library);
-    return WriteGroupedMesh(meshes, GroupedMesh::kMtl, sinks.mtl, library) && glb_written &&
-           obj_written;
-  }
-  // Beside the conversion, on two threads, each from the finished layers, which none of them
-  // changes (batch/mesh_stretches.h): the GLB's parts first, then the MTL and the OBJ's
-  // stretches.
+  // From the finished layers, which none of the writers changes (batch/mesh_stretches.h): the
+  // GLB's parts first, then the MTL's and the OBJ's stretches, shared by two threads beside the
+  // conversion, otherwise one after the other on the job's thread.
   FileStretches stretches;
   GlbJob glb{.lengths = &meshes.glbLengths};
   bool glb_fits = true;
@@ -109,9 +86,10 @@ bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
     AddObjStretches(stretches, AddStretchedFile(stretches, sinks.obj), obj);
   }
   if (!stretches.stretches.empty()) {
-    std::thread beside([&] { WriteFileStretches(stretches); });
+    std::thread beside;
+    if (meshes.beside) beside = std::thread([&] { WriteFileStretches(stretches); });
     WriteFileStretches(stretches);
-    beside.join();
+    if (beside.joinable()) beside.join();
   }
   bool written = glb_fits;
   for (const StretchedFile& file : stretches.files) written = written && !file.failed;

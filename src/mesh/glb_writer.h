@@ -1,9 +1,8 @@
 // The binary glTF 2.0 of a drawing's meshes: per layer with anything kept, a node `layer N` and
 // its mesh, a TRIANGLES and a LINES primitive as present, both on one accessor of the layer's
 // welded positions (Y up, with their bounds), indices of 16 bits where they fit and of 32 bits
-// otherwise, and a double-sided material in the colour the page gives the layer. The JSON chunk
-// is made whole (it grows with the layers, not with the geometry); the binary chunk is written
-// from the layers as it goes, never held whole.
+// otherwise, and a double-sided material in the colour the page gives the layer. It is written
+// in parts (mesh/glb_parts.h), its JSON measured first, never held whole.
 #ifndef QUELMOR_MESH_GLB_WRITER_H_
 #define QUELMOR_MESH_GLB_WRITER_H_
 
@@ -21,17 +20,10 @@ namespace quelmor {
 bool WriteGlb(const MeshModel& model, OutputWriter& glb, std::string_view generator);
 
 // The GLB's two lengths (the file's and its JSON chunk's), which the header holds at
-// kGlbLengthsAt: a GLB written in one pass, by WriteGlbOnce, has zeros in their place.
+// kGlbLengthsAt: a GLB written in one pass, in parts (mesh/glb_parts.h) with its lengths given
+// at the end, has zeros in their place.
 inline constexpr std::uint64_t kGlbLengthsAt = 8;
 using GlbLengths = std::array<char, 8>;
-
-// The same bytes as WriteGlb's but for the lengths, zeros or their values, which go into
-// `*lengths` in any case; for a front end whose file can be written again at kGlbLengthsAt. The
-// JSON, measured before it is written by WriteGlb, is made once: the measuring, half the GLB's
-// time on the dense benchmark, is done only when the meshes come near 4 GiB, and in the plain
-// build (QUELMOR_PLAIN_TEXT).
-bool WriteGlbOnce(const MeshModel& model, OutputWriter& glb, std::string_view generator,
-                  GlbLengths* lengths);
 
 }  // namespace quelmor
 

@@ -51,7 +51,7 @@ float Coordinate(SeededRandom& random) {
 
 struct Files {
   std::string glb;
-  std::string glbOnce;
+  std::string glbStretched;
   std::string obj;
   std::string objStretched;
   std::string mtl;
@@ -112,19 +112,17 @@ Files RandomDrawingFiles(bool arena) {
     FlushWriter(out);
   };
   write(files.glb, [&](OutputWriter& out) { EXPECT_TRUE(WriteGlb(model, out, "quelmor test")); });
-  // Written in one pass, with its lengths put in at the end, as the batch run writes it.
-  write(files.glbOnce, [&](OutputWriter& out) {
-    GlbLengths lengths{};
-    EXPECT_TRUE(WriteGlbOnce(model, out, "quelmor test", &lengths));
-    FlushWriter(out);
-    files.glbOnce.replace(kGlbLengthsAt, lengths.size(), lengths.data(), lengths.size());
-  });
 
   write(files.obj, [&](OutputWriter& out) { WriteObj(model, out, "random.mtl", "quelmor test"); });
   write(files.mtl, [&](OutputWriter& out) { WriteMtl(model, out, "quelmor test"); });
-  // Shared between three threads in stretches of some 5,000 positions and indices, as a large
-  // model's batch run writes it.
+  // Shared between three threads, the GLB in its parts, with its lengths put in at the end, and
+  // the OBJ in stretches of some 5,000 positions and indices, as a large model's batch run writes
+  // them.
   FileStretches stretches;
+  GlbLengths lengths{};
+  GlbJob glb{.lengths = &lengths};
+  EXPECT_TRUE(PlanGlb(glb.plan, model, "quelmor test", true));
+  AddGlbStretches(stretches, AddStretchedFile(stretches, StringSink(files.glbStretched)), glb);
   ObjJob obj;
   PlanObjStretches(obj, model, "random.mtl", "quelmor test", 5000);
   AddObjStretches(stretches, AddStretchedFile(stretches, StringSink(files.objStretched)), obj);
@@ -133,6 +131,7 @@ Files RandomDrawingFiles(bool arena) {
   WriteFileStretches(stretches);
   second.join();
   third.join();
+  files.glbStretched.replace(kGlbLengthsAt, lengths.size(), lengths.data(), lengths.size());
   return files;
 }
 
@@ -140,7 +139,7 @@ TEST(MeshBytes, ARandomDrawingsFilesKeepTheirDigests) {
   const Files files = RandomDrawingFiles(false);
   EXPECT_EQ(files.glb.size(), 4904928U);
   EXPECT_EQ(Digest(files.glb), 14187765766150672125U);
-  EXPECT_EQ(Parting(files.glbOnce, files.glb), "");
+  EXPECT_EQ(Parting(files.glbStretched, files.glb), "");
   EXPECT_EQ(files.obj.size(), 6923030U);
   EXPECT_EQ(Digest(files.obj), 3857630549312904652U);
   EXPECT_EQ(Parting(files.objStretched, files.obj), "");
