@@ -48,8 +48,9 @@ void Work(BatchState& state, unsigned job) {
       if (!behind.thread.joinable()) StartWriteBehind(behind, kChunksBehind, kChunkBehindSize);
       writer = &behind;
     }
-    ModelResult result = ConvertPlannedModel(plan[i], state.temporaryFiles, writer,
-                                             state.withReport, &state.reached[job]);
+    ModelResult result =
+        ConvertPlannedModel(plan[i], state.temporaryFiles, writer, state.processorsPerJob,
+                            state.withReport, &state.reached[job]);
     // Held by an end request to the end of the process, which this job then waits for.
     const std::lock_guard<std::timed_mutex> finishing(state.finishing);
     CommitOutputs(result, state.temporaryFiles);
@@ -173,6 +174,7 @@ int RunBatch(const std::vector<std::string>& arguments) {
       std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(plan.size(), 1)));
   state.reached = std::make_unique<std::atomic<std::uint64_t>[]>(jobs);
   state.jobs = jobs;
+  state.processorsPerJob = std::max(2U, platform::UsableProcessors() / jobs);
   std::vector<std::thread> workers;
   for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(Work, std::ref(state), j);
 

@@ -44,6 +44,7 @@ struct BatchState {
   // By job: how far it has read its model, 0 between models.
   std::unique_ptr<std::atomic<std::uint64_t>[]> reached;
   unsigned jobs = 0;
+  unsigned processorsPerJob = 2;  // the threads a large model's meshes may keep busy
   std::size_t modelsDone = 0;
   std::size_t next = 0;             // the first model no job has taken
   std::uint64_t waitingWeight = 0;  // of the finished results not printed yet

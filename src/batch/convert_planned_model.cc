@@ -70,7 +70,8 @@ std::string CannotBegin(const PendingOutput& output) {
 }
 
 ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                      WriteBehind* behind, bool count_layers, std::atomic<std::uint64_t>* reached) {
+                      WriteBehind* behind, unsigned processors, bool count_layers,
+                      std::atomic<std::uint64_t>* reached) {
   ModelResult result;
   if (!planned.failure.empty()) {
     result.message = planned.failure;
@@ -155,7 +156,7 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
     // A model large enough to be written behind has its meshes made beside its conversion.
     sinks.observer = StartMeshes(meshes, !planned.glb.empty() || !planned.obj.empty(),
                                  stl != nullptr ? PendingSink(*stl, behind) : ByteSink{},
-                                 sinks.observer, behind != nullptr);
+                                 sinks.observer, behind != nullptr ? processors : 1);
   }
   const ConversionOutcome outcome = ConvertModel(FileSource(model), sinks);
   platform::CloseFile(model.file);
@@ -223,10 +224,11 @@ std::string FailureMessage(const char* message, const std::string& cause, const 
 }
 
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                                WriteBehind* behind, bool count_layers,
+                                WriteBehind* behind, unsigned processors, bool count_layers,
                                 std::atomic<std::uint64_t>* reached) {
   const auto start = std::chrono::steady_clock::now();
-  ModelResult result = Converted(planned, temporary_files, behind, count_layers, reached);
+  ModelResult result =
+      Converted(planned, temporary_files, behind, processors, count_layers, reached);
   if (result.waiting.empty()) CountNothing(result);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return result;

@@ -49,10 +49,11 @@ std::string FailureMessage(const char* message, const std::string& cause, const 
 
 // Writes every output of the model under a temporary name: when all were written, they wait
 // in `waiting` for CommitOutputs; otherwise none is left and `message` says why. `behind`, when
-// not null, is the job's writing thread, which then writes every output; `reached`, when not
-// null, is kept at how far the model has been read.
+// not null, is the job's writing thread, which then writes the drawing, the listing, the trace
+// and the STL, and the meshes are made beside the conversion on up to `processors` threads (the
+// job's share of them); `reached`, when not null, is kept at how far the model has been read.
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
-                                WriteBehind* behind, bool count_layers,
+                                WriteBehind* behind, unsigned processors, bool count_layers,
                                 std::atomic<std::uint64_t>* reached = nullptr);
 
 // Puts the waiting outputs in place, one by one, and the model is converted; when one cannot

@@ -1,6 +1,8 @@
 #include "batch/mesh_outputs.h"
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "base/plain_text.h"
 #include "batch/mesh_stretches.h"
@@ -32,10 +34,11 @@ void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoi
 }  // namespace
 
 EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_sink,
-                           EntityObserver passed_on, bool beside) {
+                           EntityObserver passed_on, unsigned processors) {
   meshes.model.keepLayers = keep_layers;
   meshes.passedOn = passed_on;
-  meshes.beside = beside && !kPlainText;
+  meshes.beside = processors >= 2 && !kPlainText;
+  meshes.writers = meshes.beside ? std::min(processors, kMostMeshWriters) : 1;
   if (meshes.beside) {
     KeepLayersInLargeBlocks(meshes.model, platform::AdviseLargePages);
   }
@@ -66,7 +69,7 @@ bool FinishStl(const MeshOutputs& meshes, platform::File file) {
 bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
                         const std::string& library) {
   // From the finished layers, which none of the writers changes (batch/mesh_stretches.h): the
-  // GLB's parts first, then the MTL's and the OBJ's stretches, shared by two threads beside the
+  // GLB's parts first, then the MTL's and the OBJ's stretches, shared by the writers beside the
   // conversion, otherwise one after the other on the job's thread.
   FileStretches stretches;
   GlbJob glb{.lengths = &meshes.glbLengths};
@@ -86,10 +89,12 @@ bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
     AddObjStretches(stretches, AddStretchedFile(stretches, sinks.obj), obj);
   }
   if (!stretches.stretches.empty()) {
-    std::thread beside;
-    if (meshes.beside) beside = std::thread([&] { WriteFileStretches(stretches); });
+    std::vector<std::thread> beside;
+    for (unsigned i = 1; i < meshes.writers; ++i) {
+      beside.emplace_back([&stretches] { WriteFileStretches(stretches); });
+    }
     WriteFileStretches(stretches);
-    if (beside.joinable()) beside.join();
+    for (std::thread& thread : beside) thread.join();
   }
   bool written = glb_fits;
   for (const StretchedFile& file : stretches.files) written = written && !file.failed;

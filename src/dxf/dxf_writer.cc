@@ -1,5 +1,7 @@
 #include "dxf/dxf_writer.h"
 
+#include <new>
+
 #include "base/print_template.h"
 
 namespace quelmor {
@@ -128,9 +130,12 @@ void EmitPolyline(EntityTarget& target, const std::uint8_t* slots, std::size_t c
     Print<"0\nSEQEND\n8\n0\n">(dxf);
   }
   if (target.observer.entity != nullptr) {
-    EntityPoint vertices[kMostPolylineVertices];
+    // Room left unset until filled: set to zeros first, as an array of points is, it took 3,060
+    // bytes of stores for each polyline.
+    alignas(EntityPoint) unsigned char room[kMostPolylineVertices * sizeof(EntityPoint)];
+    auto* vertices = reinterpret_cast<EntityPoint*>(room);
     const std::size_t n = count < kMostPolylineVertices ? count : kMostPolylineVertices;
-    for (std::size_t i = 0; i < n; ++i) vertices[i] = target.values[slots[i]];
+    for (std::size_t i = 0; i < n; ++i) new (&vertices[i]) EntityPoint(target.values[slots[i]]);
     Observe(target, EntityKind::kPolyline, vertices, n);
   }
 }

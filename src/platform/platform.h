@@ -39,6 +39,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // allocator's own rule stands).
 void KeepFreedMemoryForReuse();
 
+// The processors this process may run on: those of its affinity where the system tells them
+// (a run under `taskset` or a job object's limit), all of the machine's otherwise; at least 1.
+unsigned UsableProcessors();
+
 // Asks the system to back `block` (aligned to `size`, a multiple of 2 MiB) with pages of that
 // size where it can: one page fault for it instead of hundreds. Nothing on a system without.
 void AdviseLargePages(void* block, std::size_t size);

@@ -7,8 +7,11 @@
 #endif
 #include <windows.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/wide_text.h"
@@ -23,6 +26,16 @@ int _dowildcard = 0;
 namespace quelmor::platform {
 
 const std::string_view kHelpSlashOption = "/?";
+
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    return static_cast<unsigned>(std::popcount(static_cast<std::uintptr_t>(process)));
+  }
+  const unsigned all = std::thread::hardware_concurrency();
+  return all > 0 ? all : 1;
+}
 
 void AdviseLargePages(void* /*block*/, std::size_t /*size*/) {}
 
