@@ -23,7 +23,9 @@ struct OutputWriter {
   // The buffer's size, chosen by whoever makes the writer; at least kMinOutputCapacity.
   std::size_t capacity = kMinOutputCapacity;
   std::size_t used = 0;
-  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(capacity);
+  // Left unset (not std::make_unique, which sets it to zeros): the buffer of an output that
+  // takes no text, or little, then costs no page of memory.
+  std::unique_ptr<char[]> buffer = std::unique_ptr<char[]>(new char[capacity]);
 };
 
 // Hands what the buffer holds to the sink.

@@ -67,7 +67,7 @@ void WriteFileStretches(FileStretches& stretches) {
   std::vector<char> text;
   OutputWriter out{.sink = Appending(text),
                    .capacity = kWriterRoom,
-                   .buffer = std::make_unique<char[]>(kWriterRoom)};
+                   .buffer = std::unique_ptr<char[]>(new char[kWriterRoom])};  // left unset
   for (;;) {
     const std::size_t taken = stretches.next.fetch_add(1);
     if (taken >= stretches.stretches.size()) return;
