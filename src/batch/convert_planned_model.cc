@@ -153,10 +153,14 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   result.meshes = !planned.glb.empty() || !planned.obj.empty() || stl != nullptr;
   result.stl = stl != nullptr;
   if (result.meshes) {
-    // A model large enough to be written behind has its meshes made beside its conversion.
+    // A model large enough to be written behind has its meshes made beside its conversion. The
+    // STL is then written by the thread that makes it, not through the job's writing thread,
+    // which the drawing keeps busy: the two files' writes go side by side.
+    const unsigned mesh_processors = behind != nullptr ? processors : 1;
+    WriteBehind* const stl_behind = MakesMeshesBeside(mesh_processors) ? nullptr : behind;
     sinks.observer = StartMeshes(meshes, !planned.glb.empty() || !planned.obj.empty(),
-                                 stl != nullptr ? PendingSink(*stl, behind) : ByteSink{},
-                                 sinks.observer, behind != nullptr ? processors : 1);
+                                 stl != nullptr ? PendingSink(*stl, stl_behind) : ByteSink{},
+                                 sinks.observer, mesh_processors);
   }
   const ConversionOutcome outcome = ConvertModel(FileSource(model), sinks);
   platform::CloseFile(model.file);

@@ -49,9 +49,10 @@ std::string FailureMessage(const char* message, const std::string& cause, const 
 
 // Writes every output of the model under a temporary name: when all were written, they wait
 // in `waiting` for CommitOutputs; otherwise none is left and `message` says why. `behind`, when
-// not null, is the job's writing thread, which then writes the drawing, the listing, the trace
-// and the STL, and the meshes are made beside the conversion on up to `processors` threads (the
-// job's share of them); `reached`, when not null, is kept at how far the model has been read.
+// not null, is the job's writing thread, which then writes the drawing, the listing and the
+// trace, and the meshes are made and written beside the conversion by up to `processors`
+// threads (the job's share of them); `reached`, when not null, is kept at how far the model has
+// been read.
 ModelResult ConvertPlannedModel(const PlannedModel& planned, TemporaryFiles& temporary_files,
                                 WriteBehind* behind, unsigned processors, bool count_layers,
                                 std::atomic<std::uint64_t>* reached = nullptr);

@@ -4,7 +4,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/plain_text.h"
 #include "batch/mesh_stretches.h"
 #include "mesh/glb_writer.h"
 #include "model/convert_model.h"
@@ -37,7 +36,7 @@ EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_s
                            EntityObserver passed_on, unsigned processors) {
   meshes.model.keepLayers = keep_layers;
   meshes.passedOn = passed_on;
-  meshes.beside = processors >= 2 && !kPlainText;
+  meshes.beside = MakesMeshesBeside(processors);
   meshes.writers = meshes.beside ? std::min(processors, kMostMeshWriters) : 1;
   if (meshes.beside) {
     KeepLayersInLargeBlocks(meshes.model, platform::AdviseLargePages);

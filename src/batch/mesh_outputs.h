@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/output_writer.h"
+#include "base/plain_text.h"
 #include "batch/entity_thread.h"
 #include "mesh/glb_writer.h"
 #include "mesh/mesh_model.h"
@@ -23,6 +24,11 @@ namespace quelmor {
 // in turn, and with more threads its writes were the end's longer part (bench/RESULTS.md, "the
 // end on the spare processors").
 inline constexpr unsigned kMostMeshWriters = 4;
+
+// Whether StartMeshes, given `processors`, makes the meshes beside the conversion.
+inline bool MakesMeshesBeside(unsigned processors) {
+  return processors >= 2 && !kPlainText;
+}
 
 struct MeshOutputs {
   MeshModel model;
