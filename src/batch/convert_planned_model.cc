@@ -169,9 +169,9 @@ ModelResult Converted(const PlannedModel& planned, TemporaryFiles& temporary_fil
   // The meshes that need the whole drawing, from its layers; the MTL is named by its file name.
   const std::string library =
       planned.mtl.substr(planned.mtl.find_last_of(platform::kPathSeparators) + 1);
-  // Made beside the conversion, the grouped meshes are shared by two threads that each write
-  // their stretches in turn: the writing overlaps the making without the copy into the writing
-  // thread's chunks.
+  // Made beside the conversion, the grouped meshes are shared by two to four threads that each
+  // write their stretches in turn: the writing overlaps the making without the copy into the
+  // writing thread's chunks.
   WriteBehind* const grouped_behind = meshes.beside ? nullptr : behind;
   const auto sink_of = [&](std::string_view kind) {
     PendingOutput* output = output_of(kind);

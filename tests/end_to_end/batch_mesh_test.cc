@@ -135,6 +135,33 @@ TEST(BatchMeshes, TheLinesAndTheReportCountWhatTheMeshesKeptAndDropped) {
   EXPECT_FALSE(nlohmann::json::parse(*dir.Read("p.json"))["models"][0].contains("meshes"));
 }
 
+// A mesh whose writing fails (the file size limit, as a full disk would) fails its model, which
+// leaves no file, whichever thread wrote it: the job's for a small model, those beside the
+// conversion for a large one.
+TEST(BatchMeshes, AFailedWriteOfAMeshFailsItsModel) {
+  if (!ConverterIsTheBuildsOwn())
+    GTEST_SKIP() << "the file size limit binds the native binary only";
+  const std::map<std::string, ModelBuilder> models = {{"a", FacesAndLines()},
+                                                      {"big", LargeModel()}};
+  for (const auto& [name, model] : models) {
+    const MeshFiles meshes = MeshesInMemory(model.bytes(), name + ".mtl");
+    for (const auto& [kind, bytes] : std::map<std::string, std::string>{
+             {"glb", meshes.glb}, {"obj", meshes.obj}, {"stl", meshes.stl}}) {
+      SCOPED_TRACE(name + "." + kind);
+      ScratchDir dir;
+      dir.Write(name + ".mdl", model.str());
+      const std::map<std::string, std::string> before = FileTree(dir.path());
+      const RunResult run = RunConverter(dir.path(), {"-q", "--format", kind, name + ".mdl"},
+                                         {.fileSizeLimit = static_cast<long>(bytes.size() / 2)});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.console, name + ".mdl -> " + name + "." + kind +
+                                 ": cannot write outputfile: file too large: " + name + "." + kind +
+                                 ConverterLineEnd());
+      EXPECT_EQ(FileTreeDifferences(FileTree(dir.path()), before), "");
+    }
+  }
+}
+
 // Every kind of output takes part in the plan check: a mesh on an input, and two models whose
 // meshes would meet, are refused, and their files left as they were.
 TEST(BatchMeshes, ThePlanCheckCoversEveryKind) {
