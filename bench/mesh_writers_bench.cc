@@ -60,7 +60,7 @@ void BM_GatherLayers(benchmark::State& state) {
   for (auto _ : state) {
     auto model = std::make_unique<MeshModel>(MeshModel{.keepLayers = true});
     Convert(ObserveMesh(*model));
-    benchmark::DoNotOptimize(model->layers.data());
+    benchmark::DoNotOptimize(model->layers.size());
   }
 }
 

@@ -38,7 +38,8 @@ void WriteQueued(WriteBehind& behind) {
 void StartWriteBehind(WriteBehind& behind, std::size_t chunks, std::size_t chunk_size) {
   behind.chunkSize = chunk_size;
   for (std::size_t i = 0; i < chunks; ++i) {
-    behind.unused.push_back(std::make_unique<char[]>(chunk_size));
+    // Left unset: a run whose drawing is not written never touches them.
+    behind.unused.push_back(std::unique_ptr<char[]>(new char[chunk_size]));
   }
   behind.thread = std::thread(WriteQueued, std::ref(behind));
 }

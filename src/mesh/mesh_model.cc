@@ -134,7 +134,7 @@ void Observe(void* context, EntityKind kind, std::int64_t layer_name, const Enti
 void KeepLayersInLargeBlocks(MeshModel& model, void (*advise)(void* block, std::size_t size)) {
   model.arena = std::make_unique<LayerArena>();
   model.arena->newBlock = advise;
-  model.layers = LayerList<MeshLayer>(LayerAllocator<MeshLayer>(model.arena.get()));
+  model.layers = MeshLayers(LayerAllocator<MeshLayer>(model.arena.get()));
   model.layerIndex.slots = LayerList<LayerSlot>(LayerAllocator<LayerSlot>(model.arena.get()));
 }
 

@@ -13,6 +13,7 @@
 #define QUELMOR_MESH_MESH_MODEL_H_
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct MeshLayer {
   bool left = false;  // its first run of entities has ended (its lists were cut to size)
 };
 
+// A deque, not a vector: a dense model's tens of thousands of layers would otherwise be moved at
+// each doubling, the list's old rooms of up to 1 MiB left to the heap's pages of 4 KiB, each a
+// fault at its first touch (some 450 of them on the 16 MiB dense model). A deque's blocks are
+// small, taken from the arena one after the other, and a layer never moves.
+using MeshLayers = std::deque<MeshLayer, LayerAllocator<MeshLayer>>;
+
 struct MeshCounts {
   std::uint64_t trianglesKept = 0;
   std::uint64_t trianglesDropped = 0;
@@ -52,7 +59,7 @@ struct MeshModel {
   std::unique_ptr<LayerArena> arena{};
   // When `keepLayers`, every layer that had an entity, in the order of its first, kept or not:
   // the page's colours go by that order.
-  LayerList<MeshLayer> layers{};
+  MeshLayers layers{};
   LayerTable layerIndex{};
   std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
   // The welding of the layer in its first run, and the room its lists had in the one before.

@@ -9,6 +9,7 @@
 // and so are the files of layers kept in an arena, as a batch run keeps them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -159,9 +160,9 @@ TEST(MeshBytes, LayersKeptInAnArenaGiveTheSameFiles) {
   EXPECT_EQ(Digest(kept.stl), Digest(plain.stl));
 }
 
-// Past a megabyte, the layers' vector and the table of their names are in whole large pages: a
-// drawing of 40,000 layers, each a face and a line, gives the same files either way (the plain
-// build keeps both in the heap).
+// The layers in the arena's blocks and, past a megabyte, the table of their names in whole large
+// pages: a drawing of 40,000 layers, each a face and a line, gives the same files either way (the
+// plain build keeps both in the heap).
 TEST(MeshBytes, ManyLayersInLargePagesGiveTheSameFiles) {
   struct Written {
     std::string files;  // the GLB and the OBJ
@@ -180,8 +181,17 @@ TEST(MeshBytes, ManyLayersInLargePagesGiveTheSameFiles) {
     const auto aligned = [](const void* room) {
       return reinterpret_cast<std::uintptr_t>(room) % kArenaBlock == 0;
     };
+    const auto in_arena = [&](const void* room) {
+      if (model.arena == nullptr) return false;
+      const auto* at = static_cast<const char*>(room);
+      return std::any_of(model.arena->blocks.begin(), model.arena->blocks.end(),
+                         [&](const auto& block) {
+                           return at >= block.get() && at < block.get() + kArenaBlock;
+                         });
+    };
     Written written;
-    written.inLargePages = aligned(model.layers.data()) && aligned(model.layerIndex.slots.data());
+    written.inLargePages = in_arena(&model.layers.front()) && in_arena(&model.layers.back()) &&
+                           aligned(model.layerIndex.slots.data());
     std::string obj;
     OutputWriter glb_out{.sink = StringSink(written.files)};
     EXPECT_TRUE(WriteGlb(model, glb_out, "quelmor test"));

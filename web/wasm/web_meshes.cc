@@ -24,7 +24,7 @@ constexpr std::uint64_t kMeasureStep = std::uint64_t{32} << 20;
 
 void LetLayersGo(MeshModel& model) {
   model.keepLayers = false;
-  model.layers = LayerList<MeshLayer>();
+  model.layers = MeshLayers();
   model.layerIndex = {};
   model.lastLayer = 0;
   model.weld = {};
@@ -59,7 +59,7 @@ std::uint64_t LayerBytes(const MeshModel& model) {
   // A node of the plain build's maps: its entry, the next pointer and the hash, about.
   constexpr std::uint64_t kPlainNode = 32;
   std::uint64_t bytes =
-      model.layers.capacity() * sizeof(MeshLayer) +
+      model.layers.size() * sizeof(MeshLayer) +
       model.layerIndex.slots.capacity() * sizeof(LayerSlot) +
       model.layerIndex.plain.size() * kPlainNode +
       model.weld.slots.capacity() * sizeof(std::uint32_t) +
