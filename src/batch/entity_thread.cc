@@ -1,5 +1,7 @@
 #include "batch/entity_thread.h"
 
+#include <cstring>
+
 namespace quelmor {
 
 namespace {
@@ -42,7 +44,8 @@ void Gather(EntityThread& queue) {
   }
 }
 
-void HandOver(EntityThread& queue) {
+// Out of line: once a few thousand entities, and the queuing's registers stay few.
+[[gnu::noinline]] void HandOver(EntityThread& queue) {
   std::unique_lock<std::mutex> held(queue.lock);
   queue.full.push_back(std::move(queue.filling));
   queue.changed.notify_all();
@@ -61,7 +64,15 @@ void Queue(void* context, EntityKind kind, std::int64_t layer, const EntityPoint
   batch.entities[batch.entityCount++] = {
       .layer = layer, .count = static_cast<std::uint32_t>(count), .kind = kind};
   EntityPoint* into = batch.points.get() + batch.pointCount;
-  for (std::size_t i = 0; i < count; ++i) into[i] = points[i];
+  // A face's four points and a line's two, the most of all entities, copied in a few wide moves
+  // of a known length; a loop of a polyline's points otherwise.
+  if (count == 4) {
+    std::memcpy(into, points, 4 * sizeof(EntityPoint));
+  } else if (count == 2) {
+    std::memcpy(into, points, 2 * sizeof(EntityPoint));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) into[i] = points[i];
+  }
   batch.pointCount += count;
   // Handed over while the next entity, of at most a polyline's points, still fits its room.
   if (batch.pointCount > kBatchPoints - kMostPolylineVertices ||

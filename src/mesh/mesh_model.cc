@@ -54,19 +54,23 @@ WeldTable& WeldOf(MeshModel& model, MeshLayer& layer) {
   return *layer.weld;
 }
 
-MeshLayer& LayerOf(MeshModel& model, std::int64_t name) {
-  if (!model.layers.empty() && model.layers[model.lastLayer].name == name) {
-    return model.layers[model.lastLayer];
-  }
-  if (!model.layers.empty()) LeaveLayer(model, model.layers[model.lastLayer]);
+// Out of line: the entity's layer is mostly the one before, which LayerOf finds by itself.
+[[gnu::noinline]] MeshLayer& ChangeLayer(MeshModel& model, std::int64_t name) {
+  if (model.lastLayer != nullptr) LeaveLayer(model, *model.lastLayer);
   const auto index = static_cast<std::uint32_t>(model.layers.size());
   bool added = false;
-  model.lastLayer = FindOrAddLayer(model.layerIndex, name, index, &added);
+  const std::uint32_t found = FindOrAddLayer(model.layerIndex, name, index, &added);
   if (added) {
     model.layers.push_back({.name = name});
     EnterLayer(model, model.layers.back());
   }
-  return model.layers[model.lastLayer];
+  model.lastLayer = &model.layers[found];
+  return *model.lastLayer;
+}
+
+MeshLayer& LayerOf(MeshModel& model, std::int64_t name) {
+  if (model.lastLayer != nullptr && model.lastLayer->name == name) return *model.lastLayer;
+  return ChangeLayer(model, name);
 }
 
 // Whether the triangle is kept, counted either way.

@@ -61,7 +61,9 @@ struct MeshModel {
   // the page's colours go by that order.
   MeshLayers layers{};
   LayerTable layerIndex{};
-  std::uint32_t lastLayer = 0;  // the layer of the entity before: layers come in long runs
+  // The layer of the entity before, when there was one: layers come in long runs, and a layer of
+  // the deque stays where it is.
+  MeshLayer* lastLayer = nullptr;
   // The welding of the layer in its first run, and the room its lists had in the one before.
   WeldTable weld{};
   LayerList<EntityPoint> roomPositions{};

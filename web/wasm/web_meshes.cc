@@ -26,7 +26,7 @@ void LetLayersGo(MeshModel& model) {
   model.keepLayers = false;
   model.layers = MeshLayers();
   model.layerIndex = {};
-  model.lastLayer = 0;
+  model.lastLayer = nullptr;
   model.weld = {};
   model.roomPositions = {};
   model.roomTriangles = {};
