@@ -73,10 +73,11 @@ MeshLayer& LayerOf(MeshModel& model, std::int64_t name) {
   return ChangeLayer(model, name);
 }
 
-// Whether the triangle is kept, counted either way.
-bool KeepTriangle(MeshModel& model, const EntityPoint& a, const EntityPoint& b,
+// Whether the triangle (a, b, c) is kept, counted either way: it is not when two of its corners
+// are equal (`equal_corners`).
+bool KeepTriangle(MeshModel& model, bool equal_corners, const EntityPoint& a, const EntityPoint& b,
                   const EntityPoint& c) {
-  if (SamePoint(a, b) || SamePoint(b, c) || SamePoint(a, c)) {
+  if (equal_corners) {
     ++model.counts.trianglesDropped;
     return false;
   }
@@ -85,11 +86,24 @@ bool KeepTriangle(MeshModel& model, const EntityPoint& a, const EntityPoint& b,
   return true;
 }
 
+// A triangle's indices one by one: a vector's insertion of a list takes its general path, which
+// cost some forty instructions a triangle.
+void AddTriangle(LayerList<std::uint32_t>& triangles, std::uint32_t a, std::uint32_t b,
+                 std::uint32_t c) {
+  triangles.push_back(a);
+  triangles.push_back(b);
+  triangles.push_back(c);
+}
+
 // The face's two triangles, (c0, c1, c2) and (c0, c2, c3). Each corner is welded once, in the
-// order the triangles name them: the shared corners c0 and c2 are looked up once, not twice.
+// order the triangles name them: the shared corners c0 and c2 are compared and looked up once,
+// not twice.
 void AddFace(MeshModel& model, MeshLayer* kept, const EntityPoint* c) {
-  const bool first = KeepTriangle(model, c[0], c[1], c[2]);
-  const bool second = KeepTriangle(model, c[0], c[2], c[3]);
+  const bool same02 = SamePoint(c[0], c[2]);
+  const bool first = KeepTriangle(model, same02 || SamePoint(c[0], c[1]) || SamePoint(c[1], c[2]),
+                                  c[0], c[1], c[2]);
+  const bool second = KeepTriangle(model, same02 || SamePoint(c[2], c[3]) || SamePoint(c[0], c[3]),
+                                   c[0], c[2], c[3]);
   if (kept == nullptr || !(first || second)) return;
   MeshLayer& layer = *kept;
   WeldTable& table = WeldOf(model, layer);
@@ -97,8 +111,8 @@ void AddFace(MeshModel& model, MeshLayer* kept, const EntityPoint* c) {
   const std::uint32_t i0 = weld(c[0]);
   const std::uint32_t i1 = first ? weld(c[1]) : 0;
   const std::uint32_t i2 = weld(c[2]);
-  if (first) layer.triangles.insert(layer.triangles.end(), {i0, i1, i2});
-  if (second) layer.triangles.insert(layer.triangles.end(), {i0, i2, weld(c[3])});
+  if (first) AddTriangle(layer.triangles, i0, i1, i2);
+  if (second) AddTriangle(layer.triangles, i0, i2, weld(c[3]));
 }
 
 void AddSegment(MeshModel& model, MeshLayer* kept, const EntityPoint& a, const EntityPoint& b) {

@@ -13,12 +13,12 @@ void Grow(WeldTable& table, const LayerList<EntityPoint>& positions) {
   std::size_t size = table.slots.empty() ? kFirstSlots : 2 * table.slots.size();
   while (size < 2 * (positions.size() + 1)) size *= 2;
   table.slots.assign(size, 0);
+  table.mask = size - 1;
   table.shift = 64;
   for (std::size_t bits = size; bits > 1; bits /= 2) --table.shift;
-  const std::size_t mask = size - 1;
   for (std::uint32_t index = 0; index < positions.size(); ++index) {
     std::size_t at = Hash(StoredKey(positions[index]), table.shift);
-    while (table.slots[at] != 0) at = (at + 1) & mask;
+    while (table.slots[at] != 0) at = (at + 1) & table.mask;
     table.slots[at] = index + 1;
   }
 }

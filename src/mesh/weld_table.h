@@ -37,6 +37,7 @@ using PlainWeldMap = std::unordered_map<WeldKey, std::uint32_t, WeldKeyHash>;
 
 struct WeldTable {
   std::vector<std::uint32_t> slots;  // index + 1 of a position, 0 for a free slot
+  std::size_t mask = 0;              // the slots less one, when there are slots
   int shift = 0;                     // 64 less the bits of a slot's number
   PlainWeldMap plain{};              // the plain rule's map
 };
@@ -120,15 +121,21 @@ inline std::uint32_t Weld(WeldTable& table, LayerList<EntityPoint>& positions,
   const WeldKey key = KeyOf(point);
   // Not `if constexpr`: the fast path stays compiled, and checked, in the plain build too.
   if (kPlainText) return PlainWeld(table, positions, key);
-  const auto count = static_cast<std::uint32_t>(positions.size());
-  // At most one slot in two used: a position met for the first time, a third of all look-ups on
-  // the dense benchmark, mostly finds a free slot at once.
-  if (2 * (std::size_t{count} + 1) > table.slots.size()) Grow(table, positions);
-  const std::size_t mask = table.slots.size() - 1;
+  if (table.slots.empty()) Grow(table, positions);
+  const std::size_t mask = table.mask;
   std::uint32_t* slots = table.slots.data();
   for (std::size_t at = Hash(key, table.shift);; at = (at + 1) & mask) {
     const std::uint32_t slot = slots[at];
     if (slot == 0) {
+      // At most one slot in two used: a position met for the first time, a third of all
+      // look-ups on the dense benchmark, mostly finds a free slot at once. The list's length is
+      // taken only here, where a position is added: a list of 12-byte positions measures its
+      // length with a multiplication, which took a twelfth of the welding thread's time.
+      const auto count = static_cast<std::uint32_t>(positions.size());
+      if (2 * (std::size_t{count} + 1) > mask + 1) {
+        Grow(table, positions);
+        return Weld(table, positions, point);
+      }
       positions.push_back(PointOf(key));
       slots[at] = count + 1;
       return count;
