@@ -184,10 +184,9 @@ TEST(MeshBytes, ManyLayersInLargePagesGiveTheSameFiles) {
     const auto in_arena = [&](const void* room) {
       if (model.arena == nullptr) return false;
       const auto* at = static_cast<const char*>(room);
-      return std::any_of(model.arena->blocks.begin(), model.arena->blocks.end(),
-                         [&](const auto& block) {
-                           return at >= block.get() && at < block.get() + kArenaBlock;
-                         });
+      return std::any_of(
+          model.arena->blocks.begin(), model.arena->blocks.end(),
+          [&](const auto& block) { return at >= block.get() && at < block.get() + kArenaBlock; });
     };
     Written written;
     written.inLargePages = in_arena(&model.layers.front()) && in_arena(&model.layers.back()) &&
