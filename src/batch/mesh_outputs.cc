@@ -40,6 +40,12 @@ EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_s
   meshes.writers = meshes.beside ? std::min(processors, kMostMeshWriters) : 1;
   if (meshes.beside) {
     KeepLayersInLargeBlocks(meshes.model, platform::AdviseLargePages);
+    if (keep_layers) {
+      meshes.blocks = std::make_unique<ReadyBlocks>();
+      StartReadyBlocks(*meshes.blocks, platform::AdviseLargePages);
+      meshes.model.arena->readyBlock = TakeReadyBlock;
+      meshes.model.arena->readyContext = meshes.blocks.get();
+    }
   }
   if (stl_sink.write != nullptr) {
     meshes.stlWriter = MakeWriter(stl_sink);
@@ -55,6 +61,10 @@ EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_s
 
 bool FinishGathering(MeshOutputs& meshes) {
   if (meshes.thread != nullptr) FinishEntityThread(*meshes.thread);
+  if (meshes.blocks != nullptr) {
+    meshes.model.arena->readyBlock = nullptr;
+    FinishReadyBlocks(*meshes.blocks);
+  }
   if (meshes.stlWriter == nullptr) return true;
   FlushWriter(*meshes.stlWriter);
   return !meshes.stlWriter->failed;

@@ -13,6 +13,7 @@
 #include "base/output_writer.h"
 #include "base/plain_text.h"
 #include "batch/entity_thread.h"
+#include "batch/ready_blocks.h"
 #include "mesh/glb_writer.h"
 #include "mesh/mesh_model.h"
 #include "mesh/stl_stream.h"
@@ -39,6 +40,7 @@ struct MeshOutputs {
   unsigned writers = 1;       // the threads that share the grouped meshes' stretches
   GlbLengths glbLengths{};    // what FinishGlb puts into the GLB's header
   std::unique_ptr<EntityThread> thread;
+  std::unique_ptr<ReadyBlocks> blocks;  // the layers' blocks, made ready ahead when beside
 };
 
 // Starts gathering: the layers when `keep_layers`, the STL into `stl_sink` when it writes.

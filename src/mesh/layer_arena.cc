@@ -12,6 +12,9 @@ inline constexpr std::size_t kAlign = 16;
 
 void* TakeLargeRoom(const LayerArena& arena, std::size_t bytes) {
   const std::size_t size = (bytes + kArenaBlock - 1) / kArenaBlock * kArenaBlock;
+  if (size == kArenaBlock && arena.readyBlock != nullptr) {
+    if (void* ready = arena.readyBlock(arena.readyContext)) return ready;
+  }
   void* room = ::operator new (size, std::align_val_t{kArenaBlock});
   if (arena.newBlock != nullptr) arena.newBlock(room, size);
   return room;

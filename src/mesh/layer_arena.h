@@ -38,6 +38,11 @@ struct ArenaBlockFree {
 
 struct LayerArena {
   void (*newBlock)(void* block, std::size_t size) = nullptr;  // told of each, when not null
+  // When not null, asked first for each block of kArenaBlock bytes, with `readyContext`: a block
+  // made elsewhere, aligned to its size, given back as a large room is, or null when there is
+  // none and the arena makes its own.
+  void* (*readyBlock)(void* context) = nullptr;
+  void* readyContext = nullptr;
   std::vector<std::unique_ptr<char, ArenaBlockFree>> blocks;
   char* at = nullptr;
   char* end = nullptr;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "batch/mesh_stretches.h"
+#include "batch/ready_blocks.h"
 #include "memory_io.h"
 #include "mesh/glb_writer.h"
 #include "mesh/mesh_model.h"
@@ -161,16 +162,24 @@ TEST(MeshBytes, LayersKeptInAnArenaGiveTheSameFiles) {
 }
 
 // The layers in the arena's blocks and, past a megabyte, the table of their names in whole large
-// pages: a drawing of 40,000 layers, each a face and a line, gives the same files either way (the
-// plain build keeps both in the heap).
+// pages, the blocks made by the arena or made ready by a thread beside it: a drawing of 40,000
+// layers, each a face and a line, gives the same files every way (the plain build keeps all in
+// the heap).
 TEST(MeshBytes, ManyLayersInLargePagesGiveTheSameFiles) {
   struct Written {
     std::string files;  // the GLB and the OBJ
     bool inLargePages = false;
   };
-  const auto write = [](bool large) {
+  enum class Room { kHeap, kArena, kReadyBlocks };
+  const auto write = [](Room kept_in) {
     MeshModel model{.keepLayers = true};
-    if (large) KeepLayersInLargeBlocks(model, [](void*, std::size_t) {});
+    ReadyBlocks blocks;
+    if (kept_in != Room::kHeap) KeepLayersInLargeBlocks(model, [](void*, std::size_t) {});
+    if (kept_in == Room::kReadyBlocks) {
+      StartReadyBlocks(blocks, [](void*, std::size_t) {});
+      model.arena->readyBlock = TakeReadyBlock;
+      model.arena->readyContext = &blocks;
+    }
     const EntityObserver observer = ObserveMesh(model);
     for (int layer = 0; layer < 40000; ++layer) {
       const auto x = static_cast<float>(layer);
@@ -178,6 +187,7 @@ TEST(MeshBytes, ManyLayersInLargePagesGiveTheSameFiles) {
       observer.entity(observer.context, EntityKind::kFace, layer, corners, 4);
       observer.entity(observer.context, EntityKind::kLine, layer, corners, 2);
     }
+    FinishReadyBlocks(blocks);
     const auto aligned = [](const void* room) {
       return reinterpret_cast<std::uintptr_t>(room) % kArenaBlock == 0;
     };
@@ -201,10 +211,12 @@ TEST(MeshBytes, ManyLayersInLargePagesGiveTheSameFiles) {
     written.files += obj;
     return written;
   };
-  const Written large = write(true);
-  const Written heap = write(false);
-  EXPECT_EQ(large.inLargePages, !kPlainText);
-  EXPECT_EQ(Parting(large.files, heap.files), "");
+  const Written heap = write(Room::kHeap);
+  for (const Room room : {Room::kArena, Room::kReadyBlocks}) {
+    const Written large = write(room);
+    EXPECT_EQ(large.inLargePages, !kPlainText);
+    EXPECT_EQ(Parting(large.files, heap.files), "");
+  }
 }
 
 }  // namespace
