@@ -1,5 +1,6 @@
 #include "batch/file_stretches.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace quelmor {
@@ -61,6 +62,17 @@ void AddStretch(FileStretches& stretches, std::size_t file, MakeStretch make, co
                                  .job = job,
                                  .index = index,
                                  .inTurn = in_turn});
+}
+
+void InterleaveFiles(FileStretches& stretches) {
+  // Stretch p of a file of n ends at the share (p + 1) / n of it: compared as whole numbers,
+  // (p + 1) * m against (q + 1) * n, which a stable sort keeps in each file's order.
+  const auto share_before = [&](const Stretch& a, const Stretch& b) {
+    const std::uint64_t of_a = stretches.files[a.file].stretches;
+    const std::uint64_t of_b = stretches.files[b.file].stretches;
+    return (std::uint64_t{a.place} + 1) * of_b < (std::uint64_t{b.place} + 1) * of_a;
+  };
+  std::stable_sort(stretches.stretches.begin(), stretches.stretches.end(), share_before);
 }
 
 void WriteFileStretches(FileStretches& stretches) {

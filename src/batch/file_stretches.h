@@ -56,6 +56,12 @@ std::size_t AddStretchedFile(FileStretches& stretches, ByteSink sink);
 void AddStretch(FileStretches& stretches, std::size_t file, MakeStretch make, const void* job,
                 std::size_t index, bool in_turn = false);
 
+// Orders the stretches so that the files advance side by side, each stretch at the share of its
+// file's that it ends, each file's in their own order. Taken in the order they were added, every
+// thread came to wait for its turn at the first file's writes while the others had not begun.
+// Before any thread takes a stretch.
+void InterleaveFiles(FileStretches& stretches);
+
 // Writes stretches until none is left to take; any number of threads may call it at once, each
 // returning when there is no stretch left for it. The files are whole when all have returned,
 // each one whose `failed` is not set.

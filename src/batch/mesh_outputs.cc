@@ -78,8 +78,8 @@ bool FinishStl(const MeshOutputs& meshes, platform::File file) {
 bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
                         const std::string& library) {
   // From the finished layers, which none of the writers changes (batch/mesh_stretches.h): the
-  // GLB's parts first, then the MTL's and the OBJ's stretches, shared by the writers beside the
-  // conversion, otherwise one after the other on the job's thread.
+  // GLB's parts, the MTL's and the OBJ's stretches, the files side by side, shared by the writers
+  // beside the conversion, otherwise one after the other on the job's thread.
   FileStretches stretches;
   GlbJob glb{.lengths = &meshes.glbLengths};
   bool glb_fits = true;
@@ -98,6 +98,7 @@ bool WriteGroupedMeshes(MeshOutputs& meshes, const GroupedSinks& sinks,
     AddObjStretches(stretches, AddStretchedFile(stretches, sinks.obj), obj);
   }
   if (!stretches.stretches.empty()) {
+    InterleaveFiles(stretches);
     std::vector<std::thread> beside;
     for (unsigned i = 1; i < meshes.writers; ++i) {
       beside.emplace_back([&stretches] { WriteFileStretches(stretches); });
