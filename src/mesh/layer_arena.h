@@ -5,9 +5,9 @@
 // 100 indices, and with three allocations of the heap each, the heap's frees of them alone took
 // longer at the end of a run than the GLB's binary chunk. A room of kLargeRoom or more is taken
 // whole in blocks of 2 MiB of its own, given back when the list lets it go: each page of 4 KiB
-// that a run touches first is a fault, some 3 microseconds here, and the dense 16 MiB model's
-// list of layers, grown by doubling, and the table of their names took 1,750 of them
-// (bench/RESULTS.md, "large pages for the layers"). Rooms between the two
+// that a run touches first is a fault, some 3 to 4.4 microseconds here, and the dense 16 MiB
+// model's list of layers, then a vector grown by doubling, and the table of their names took
+// 1,750 of them (bench/RESULTS.md, "large pages for the layers"). Rooms between the two
 // go to the heap. The allocator is a vector's, so that the lists stay vectors; a list without
 // an arena (the page's, the plain build's) is the heap's, as before. A list that grows in the
 // arena (its layer came back) leaves its old room behind, bounded, as a vector's doubling is,
