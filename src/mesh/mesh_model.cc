@@ -86,15 +86,6 @@ bool KeepTriangle(MeshModel& model, bool equal_corners, const EntityPoint& a, co
   return true;
 }
 
-// A triangle's indices one by one: a vector's insertion of a list takes its general path, which
-// cost some forty instructions a triangle.
-void AddTriangle(LayerList<std::uint32_t>& triangles, std::uint32_t a, std::uint32_t b,
-                 std::uint32_t c) {
-  triangles.push_back(a);
-  triangles.push_back(b);
-  triangles.push_back(c);
-}
-
 // The face's two triangles, (c0, c1, c2) and (c0, c2, c3). Each corner is welded once, in the
 // order the triangles name them: the shared corners c0 and c2 are compared and looked up once,
 // not twice.
@@ -111,8 +102,8 @@ void AddFace(MeshModel& model, MeshLayer* kept, const EntityPoint* c) {
   const std::uint32_t i0 = weld(c[0]);
   const std::uint32_t i1 = first ? weld(c[1]) : 0;
   const std::uint32_t i2 = weld(c[2]);
-  if (first) AddTriangle(layer.triangles, i0, i1, i2);
-  if (second) AddTriangle(layer.triangles, i0, i2, weld(c[3]));
+  if (first) layer.triangles.insert(layer.triangles.end(), {i0, i1, i2});
+  if (second) layer.triangles.insert(layer.triangles.end(), {i0, i2, weld(c[3])});
 }
 
 void AddSegment(MeshModel& model, MeshLayer* kept, const EntityPoint& a, const EntityPoint& b) {
