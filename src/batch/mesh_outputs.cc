@@ -38,14 +38,14 @@ EntityObserver StartMeshes(MeshOutputs& meshes, bool keep_layers, ByteSink stl_s
   meshes.passedOn = passed_on;
   meshes.beside = MakesMeshesBeside(processors);
   meshes.writers = meshes.beside ? std::min(processors, kMostMeshWriters) : 1;
-  if (meshes.beside) {
+  // Without the layers (the STL alone) no arena: the deque of the layers takes its first block
+  // from the arena when made, a large page touched for nothing.
+  if (meshes.beside && keep_layers) {
     KeepLayersInLargeBlocks(meshes.model, platform::AdviseLargePages);
-    if (keep_layers) {
-      meshes.blocks = std::make_unique<ReadyBlocks>();
-      StartReadyBlocks(*meshes.blocks, platform::AdviseLargePages);
-      meshes.model.arena->readyBlock = TakeReadyBlock;
-      meshes.model.arena->readyContext = meshes.blocks.get();
-    }
+    meshes.blocks = std::make_unique<ReadyBlocks>();
+    StartReadyBlocks(*meshes.blocks, platform::AdviseLargePages);
+    meshes.model.arena->readyBlock = TakeReadyBlock;
+    meshes.model.arena->readyContext = meshes.blocks.get();
   }
   if (stl_sink.write != nullptr) {
     meshes.stlWriter = MakeWriter(stl_sink);
