@@ -1,7 +1,6 @@
 #include "batch/file_stretches.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace quelmor {
 
@@ -77,9 +76,7 @@ void InterleaveFiles(FileStretches& stretches) {
 
 void WriteFileStretches(FileStretches& stretches) {
   std::vector<char> text;
-  OutputWriter out{.sink = Appending(text),
-                   .capacity = kWriterRoom,
-                   .buffer = std::unique_ptr<char[]>(new char[kWriterRoom])};  // left unset
+  OutputWriter out{.sink = Appending(text), .capacity = kWriterRoom};
   for (;;) {
     const std::size_t taken = stretches.next.fetch_add(1);
     if (taken >= stretches.stretches.size()) return;

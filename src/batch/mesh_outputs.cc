@@ -15,9 +15,8 @@ namespace {
 constexpr std::string_view kGenerator = "quelmor " QUELMOR_VERSION;
 
 std::unique_ptr<OutputWriter> MakeWriter(ByteSink sink) {
-  const std::size_t size = BufferSizes{}.output;
-  return std::make_unique<OutputWriter>(OutputWriter{
-      .sink = sink, .capacity = size, .buffer = std::unique_ptr<char[]>(new char[size])});
+  return std::make_unique<OutputWriter>(
+      OutputWriter{.sink = sink, .capacity = BufferSizes{}.output});
 }
 
 void Observe(void* context, EntityKind kind, std::int64_t layer, const EntityPoint* points,
